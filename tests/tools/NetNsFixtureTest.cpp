@@ -151,7 +151,9 @@ TEST(NetNsFixture, CleansUpEverythingAndReturnsToTheOriginalNamespace) {
     EXPECT_EQ(NamespacesOfThisProcess(), earlier);
     EXPECT_NE(kill(simPid, 0), 0) << "the simulator was stopped and reaped";
     struct stat st {};
-    EXPECT_NE(stat(tempDir.c_str(), &st), 0) << "temporary files removed";
+    if (!std::getenv("ZF_KEEP_TEST_FILES")) {
+        EXPECT_NE(stat(tempDir.c_str(), &st), 0) << "temporary files removed";
+    }
 }
 
 TEST(NetNsFixture, WithoutPrivilegesTheTestIsSkippedNotPassed) {

@@ -241,6 +241,19 @@ bool NetNsFixture::IpBatch(const std::string& ns, const std::vector<std::string>
     return IpIn(ns, {"-batch", path});
 }
 
+// A new veth is usable only once the kernel's link watcher has seen its carrier and replaced the "noop"
+// queue that drops everything; under load that can take a while, and a first datagram sent earlier is lost.
+bool NetNsFixture::WaitLinkUp(const std::string& ns, const std::string& device) {
+    std::string output;
+    for (int i = 0; i < 500; ++i) {
+        if (Run(ns, {m_ipPath, "-o", "link", "show", "dev", device}, &output) == 0 &&
+            output.find("state UP") != std::string::npos && output.find("qdisc noop") == std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Fail("link " + device + (ns.empty() ? "" : " in " + ns) + " did not come up: " + output);
+}
+
 bool NetNsFixture::WriteSysctls(const std::string& ns, const std::vector<std::pair<std::string, std::string>>& values) {
     const int nsFd = NsFd(ns);
     if (nsFd < 0) return Fail("unknown host " + ns);
@@ -276,7 +289,8 @@ int NetNsFixture::AddNetwork(const std::string& pcAddressCidr) {
     if (!IpBatch(net.sw, {"link add br0 type bridge stp_state 0 forward_delay 0", "link set br0 up"}) ||
         !IpIn("", {"link", "add", dev, "type", "veth", "peer", "name", "pc", "netns", net.sw}) ||
         !IpBatch(net.sw, {"link set pc master br0", "link set pc up"}) ||
-        !IpBatch("", {"address add " + net.pcCidr + " dev " + dev, "link set " + dev + " up"}))
+        !IpBatch("", {"address add " + net.pcCidr + " dev " + dev, "link set " + dev + " up"}) ||
+        !WaitLinkUp("", dev) || !WaitLinkUp(net.sw, "pc"))
         return 0;
     WriteSysctls("", {{"/proc/sys/net/ipv4/conf/" + dev + "/rp_filter", "0"}});
     m_networks.push_back(net);
@@ -323,7 +337,8 @@ std::string NetNsFixture::AttachHost(const std::string& host, int network, const
     std::vector<std::string> lines{"link set lo up", "link set " + device + " up"};
     for (const std::string& a : addresses) lines.push_back("address add " + WithPrefix(a, net.prefix) + " dev " + device);
     if (!IpIn(net.sw, {"link", "add", port, "type", "veth", "peer", "name", device, "netns", host}) ||
-        !IpBatch(net.sw, {"link set " + port + " master br0", "link set " + port + " up"}) || !IpBatch(host, lines))
+        !IpBatch(net.sw, {"link set " + port + " master br0", "link set " + port + " up"}) || !IpBatch(host, lines) ||
+        !WaitLinkUp(host, device) || !WaitLinkUp(net.sw, port))
         return {};
     return device;
 }

@@ -114,6 +114,7 @@ private:
     int NsFd(const std::string& host) const;
     bool IpIn(const std::string& ns, const std::vector<std::string>& args);
     bool IpBatch(const std::string& ns, const std::vector<std::string>& lines);
+    bool WaitLinkUp(const std::string& ns, const std::string& device);
     bool WriteSysctls(const std::string& ns, const std::vector<std::pair<std::string, std::string>>& values);
     int SpawnIn(int nsFd, const std::vector<std::string>& argv, const std::string& outputPath, int readyFd);
     void RemoveStaleNamespaces();
