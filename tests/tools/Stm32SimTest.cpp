@@ -8,6 +8,7 @@
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -341,7 +342,8 @@ TEST_F(Stm32Sim, UnitsOnTwoNetworksAndBothKindsInOneSimulator) {
     EXPECT_EQ(one[0].from, "10.77.1.10");
     EXPECT_TRUE(pc2.ReceiveAll(50).empty()) << "nothing crosses to the other network";
 
-    ASSERT_TRUE(pc2.Send("255.255.255.255", Request('R', 2, kAnyIp, kAnyMac)));
+    // A directed broadcast reaches the units of its network as well.
+    ASSERT_TRUE(pc2.Send("10.77.2.255", Request('R', 2, kAnyIp, kAnyMac)));
     auto two = pc2.AnswersOnly(pc2.ReceiveAll(300), "10.77.2.1");
     ASSERT_EQ(two.size(), 1u);
     EXPECT_EQ(two[0].from, "10.77.2.10");
@@ -354,6 +356,43 @@ TEST_F(Stm32Sim, UnitsOnTwoNetworksAndBothKindsInOneSimulator) {
     ASSERT_EQ(nb.size(), 1u);
     EXPECT_EQ(nb[0].from, "10.77.1.20");
     EXPECT_EQ(TextAt(nb[0].data, 0, 4), "NETB");
+}
+
+TEST_F(Stm32Sim, ConfigFileDescribesUnits) {
+    // One option per line; "\," keeps a comma in a value, "\xNN" gives any byte (here Windows-1250 text),
+    // and "count" with a MAC counts on across the byte boundary.
+    const std::string config = net.TempDir() + "/units.conf";
+    {
+        std::ofstream out(config);
+        out << "# two converters\n"
+            << "lifetime 30\n"
+            << "stm32 ip=10.77.1.40,count=2,mac=00-1A-2B-3C-4D-FF,name=Hall\\, floor {n}\n"
+            << "  stm32 ip=10.77.1.50,name=Sv\\xECtlo,fw=3.1\n";
+    }
+    const int sim = net.StartSim(host, {"--config", config});
+    ASSERT_GE(sim, 0) << net.Error();
+    PcSocket pc(net.PcDevice(1));
+    ASSERT_TRUE(pc.Ok());
+    std::map<std::string, Bytes> by;
+    for (auto& d : Ask(pc, "255.255.255.255", Request('R', 1, kAnyIp, kAnyMac))) by[d.from] = d.data;
+    ASSERT_EQ(by.size(), 3u);
+    EXPECT_EQ(TextAt(by["10.77.1.40"], 121, 20), "Hall, floor 1");
+    EXPECT_EQ(Slice(by["10.77.1.40"], 164, 6), (Bytes{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0xFF}));
+    EXPECT_EQ(TextAt(by["10.77.1.41"], 121, 20), "Hall, floor 2");
+    EXPECT_EQ(Slice(by["10.77.1.41"], 164, 6), (Bytes{0x00, 0x1A, 0x2B, 0x3C, 0x4E, 0x00}));
+    EXPECT_EQ(Slice(by["10.77.1.50"], 121, 7), (Bytes{'S', 'v', 0xEC, 't', 'l', 'o', 0}));
+    EXPECT_EQ(Slice(by["10.77.1.50"], 52, 2), (Bytes{3, 1}));
+    EXPECT_EQ(Slice(by["10.77.1.50"], 164, 6), (Bytes{0x02, 0x5A, 10, 77, 1, 50})) << "default MAC from the address";
+}
+
+TEST_F(Stm32Sim, AnswersOfManyUnitsCanBePaced) {
+    const int sim = net.StartSim(host, {"--pace-us", "10000", "--stm32", "ip=10.77.1.100,count=11"});
+    ASSERT_GE(sim, 0) << net.Error();
+    PcSocket pc(net.PcDevice(1));
+    ASSERT_TRUE(pc.Ok());
+    const auto answers = Ask(pc, "255.255.255.255", Request('R', 1, kAnyIp, kAnyMac));
+    ASSERT_EQ(answers.size(), 11u);
+    EXPECT_GE(answers.back().at - answers.front().at, std::chrono::milliseconds(95)) << "ten gaps of 10 ms";
 }
 
 TEST(Stm32SimScale, AThousandUnitsAnswerOneSearch) {

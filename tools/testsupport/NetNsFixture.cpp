@@ -289,7 +289,7 @@ int NetNsFixture::AddNetwork(const std::string& pcAddressCidr) {
     if (!IpBatch(net.sw, {"link add br0 type bridge stp_state 0 forward_delay 0", "link set br0 up"}) ||
         !IpIn("", {"link", "add", dev, "type", "veth", "peer", "name", "pc", "netns", net.sw}) ||
         !IpBatch(net.sw, {"link set pc master br0", "link set pc up"}) ||
-        !IpBatch("", {"address add " + net.pcCidr + " dev " + dev, "link set " + dev + " up"}) ||
+        !IpBatch("", {"address add " + net.pcCidr + " brd + dev " + dev, "link set " + dev + " up"}) ||
         !WaitLinkUp("", dev) || !WaitLinkUp(net.sw, "pc"))
         return 0;
     WriteSysctls("", {{"/proc/sys/net/ipv4/conf/" + dev + "/rp_filter", "0"}});
@@ -335,7 +335,7 @@ std::string NetNsFixture::AttachHost(const std::string& host, int network, const
     const std::string device = "eth" + std::to_string(dev->second++);
     const std::string port = "port" + std::to_string(++net.ports);
     std::vector<std::string> lines{"link set lo up", "link set " + device + " up"};
-    for (const std::string& a : addresses) lines.push_back("address add " + WithPrefix(a, net.prefix) + " dev " + device);
+    for (const std::string& a : addresses) lines.push_back("address add " + WithPrefix(a, net.prefix) + " brd + dev " + device);
     if (!IpIn(net.sw, {"link", "add", port, "type", "veth", "peer", "name", device, "netns", host}) ||
         !IpBatch(net.sw, {"link set " + port + " master br0", "link set " + port + " up"}) || !IpBatch(host, lines) ||
         !WaitLinkUp(host, device) || !WaitLinkUp(net.sw, port))
@@ -354,7 +354,7 @@ bool NetNsFixture::AddAddresses(const std::string& host, const std::string& devi
         char text[INET_ADDRSTRLEN];
         const in_addr n{htonl(ip)};
         inet_ntop(AF_INET, &n, text, sizeof text);
-        lines.push_back("address add " + std::string(text) + "/" + std::to_string(prefix) + " dev " + device);
+        lines.push_back("address add " + std::string(text) + "/" + std::to_string(prefix) + " brd + dev " + device);
     }
     return IpBatch(host, lines);
 }

@@ -47,8 +47,12 @@ const InterfaceAddresses::Entry* InterfaceAddresses::Find(std::uint32_t ip) cons
 
 bool InterfaceAddresses::IsBroadcast(std::uint32_t ip) const {
     if (ip == 0xFFFFFFFFu) return true;
-    for (const Entry& e : m_entries)
+    for (const Entry& e : m_entries) {
+        if (e.loopback) continue;
         if (e.broadcast && e.broadcast == ip) return true;
+        // Also when the address was added without a broadcast address of its own.
+        if (e.prefix > 0 && e.prefix < 31 && ip == (e.ip | (0xFFFFFFFFu >> e.prefix))) return true;
+    }
     return false;
 }
 

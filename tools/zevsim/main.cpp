@@ -50,21 +50,25 @@
 //     mask=IP gw=IP  reported mask (255.255.255.0) and gateway (0.0.0.0)
 //     module=TEXT    module name (default SIMMOD70)
 //     app=TEXT       application text (default "Zevlin unit simulator"); noapp: none, 153 + name + NUL
-//   STM32 (a 328-byte "ZEVPC2UN" record with correct length, key, version, size and CRC is required,
-//   otherwise "stm32-reject"; 'R' with target 255.255.255.255 / FF-FF-FF-FF-FF-FF or this unit's
-//   address / MAC is answered with 'A'; 'W' naming this unit's MAC is taken item by item (flag byte
-//   set), confirmed with 'C' from the old address (answerAttempts copies, at least 1), and then the
-//   unit moves to ipDeviceAddress unless ipMode is 1 (DHCP); answers carry the unit's own address and
-//   MAC in the target fields, echo the transaction id, and hold no login texts):
+//   STM32 (a request must be a 328-byte "ZEVPC2UN" record with version 0.0, size 328 and a correct CRC,
+//   otherwise it is logged as "stm32-reject" and ignored. 'R' is answered with 'A' when its target
+//   address is 255.255.255.255 or the unit's and its target MAC is FF-FF-FF-FF-FF-FF or the unit's.
+//   'W' naming the unit's MAC (its target address is not checked) is taken item by item where the flag
+//   byte is set and confirmed with 'C' from the old address (answerAttempts copies, at least one); then
+//   the unit moves to its ipDeviceAddress unless ipMode is 1 (DHCP). Answers carry the unit's own
+//   address and MAC in the target fields, echo the transaction id and hold no login texts):
 //     any record field or item by its name: manufacturer unitName headsNum versionFW (a.b) versionHW
 //       serialNum reserved0 stm32CpuUid (hex) uptime passwdNeeded deviceName ipDeviceAddress ipMode
 //       ipDeviceMask ... flowControl1 reserved2 (IPv4/MAC texts, numbers, raw hex for reserved1)
 //     aliases: name unitname fw hw serial heads port0 port1 listen0 listen1 dhcp devip mask gw dns uid
 //     invalid=K/K/..  clear the valid flags of these items ("all" for every item); valid=K/.. sets them
 //     password=USER:PASS  writes must carry these login texts, else 'E' (passwdNeeded 1 in answers)
-//     crc=bad        stored CRC off by one bit           reply=E     every request answered with 'E' ('P')
+//     crc=bad        stored CRC off by one bit           reply=E     every request answered with 'E' ('P'),
+//                                                                    and writes are not taken
 //     key=TEXT       keyValue of the answers             size=N      sizeOfStruct of the answers
 //     proto=A.B      versionProtocol of the answers      noconfirm   takes writes without 'C'
+//   A written macAddress becomes the unit's MAC; a written systemCommand is logged ("stm32-command") and
+//   not kept.
 //   Defaults: manufacturer Zevlin, unitName SeriConv, 1 head, firmware 2.15, hardware 1.0, uptime 3600,
 //   deviceName SimUnit, static address = ip, mask 255.255.255.0, ports 10001 and 10002 (head 1
 //   listening), 115200 8N1, every item valid.
