@@ -360,7 +360,7 @@ int ScanArgs(const wchar_t* text, const wchar_t* format, const ScanTarget* targe
             s += used;
             if (target) {
                 if (target->kind == ScanTarget::Kind::F64) *static_cast<double*>(target->p) = v;
-                else if (target->kind == ScanTarget::Kind::F32) *static_cast<float*>(target->p) = static_cast<float>(v);
+                else if (target->kind == ScanTarget::Kind::F32) *static_cast<float*>(target->p) = NarrowToFloat(v);
                 else return assigned;
             }
             break;
@@ -375,6 +375,16 @@ int ScanArgs(const wchar_t* text, const wchar_t* format, const ScanTarget* targe
         }
     }
     return assigned;
+}
+
+float NarrowToFloat(double value) {
+    // Above FLT_MAX the IEEE conversion rounds to FLT_MAX up to the midpoint 2^128 - 2^103, then to infinity.
+    constexpr double kMidpoint = 0x1.ffffffp+127;
+    constexpr float kMax = std::numeric_limits<float>::max();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    if (value > static_cast<double>(kMax)) return value < kMidpoint ? kMax : kInf;
+    if (value < -static_cast<double>(kMax)) return value > -kMidpoint ? -kMax : -kInf;
+    return static_cast<float>(value);
 }
 
 std::wstring FormatFixed(double value, int decimals) {

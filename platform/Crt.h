@@ -101,6 +101,10 @@ int swscanf(const wchar_t* text, const wchar_t* format, T*... targets) {
 // ties go to even: 2.5 with 0 decimals gives "2"). Negative decimals count as 0.
 std::wstring FormatFixed(double value, int decimals);
 
+// double to float without undefined behaviour: a finite value beyond the float range becomes +-infinity
+// (what IEEE rounding gives; a plain conversion of such a value is undefined in C++).
+float NarrowToFloat(double value);
+
 // Blank test used by all readers above (ASCII space, \t \n \v \f \r).
 inline bool IsBlank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
