@@ -210,13 +210,18 @@ void CDialog::BuildControl(const DlgControl& c, std::vector<QWidget*>& tabOrder,
         r.setHeight(std::min(r.height(), w->sizeHint().height()));  // the template's height is the open list's
     }
     w->setGeometry(r);
-    if (c.kind != CtlKind::Static && c.kind != CtlKind::GroupBox) {
+    if (c.kind == CtlKind::IPAddress) {
+        // The four fields take the focus, in order; the frame around them never does.
+        w->setFocusPolicy(Qt::NoFocus);
+        for (int i = 0; i < 4; ++i) {
+            QWidget* field = static_cast<IPAddressWidget*>(w)->Field(i);
+            field->setFocusPolicy(c.style & kCtlTabStop ? Qt::StrongFocus : Qt::ClickFocus);
+            if (c.style & kCtlTabStop) tabOrder.push_back(field);
+        }
+    } else if (c.kind != CtlKind::Static && c.kind != CtlKind::GroupBox) {
         if (c.style & kCtlTabStop) {
             w->setFocusPolicy(Qt::StrongFocus);
-            tabOrder.push_back(c.kind == CtlKind::IPAddress ? static_cast<IPAddressWidget*>(w)->Field(0) : w);
-            if (c.kind == CtlKind::IPAddress) {
-                for (int i = 1; i < 4; ++i) tabOrder.push_back(static_cast<IPAddressWidget*>(w)->Field(i));
-            }
+            tabOrder.push_back(w);
         } else {
             w->setFocusPolicy(Qt::ClickFocus);
         }

@@ -10,73 +10,6 @@
 
 extern char** environ;
 
-void ClearZevlinInfo(ZevlinInfo* p) {
-    if (!p) return;
-    p->szIP = L"0.0.0.0";
-    p->szMAC.Empty();
-    p->szDeviceName = L"-";
-    p->szPlatformName.Empty();
-    p->szAdditInfo.Empty();
-    p->nUnitType = -1;
-    p->bIsDHCP = p->bListenCheck0 = p->bListenCheck1 = p->bnIsHalvoria = p->bDuplicitIP = 0;
-    p->nListenPort1 = p->nListenPort0 = -1;
-    std::memset(p->byaRawData, 0, sizeof p->byaRawData);
-    p->nRawDataLen = -1;
-    p->bRecordIsStm32Type = 0;
-}
-
-uint32_t IPv4TextToDword(CString text) {
-    uint32_t result = 0;
-    int index = 0;
-    uint16_t acc = 0;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const wchar_t c = text[i];
-        if (c == L'.') {
-            result |= static_cast<uint32_t>(acc & 0xFF) << (8 * index);
-            acc = 0;
-            if (++index > 3) return result;
-        } else if (c >= L'0' && c <= L'9') {
-            acc = static_cast<uint16_t>(acc * 10 + (c - L'0'));
-        }
-    }
-    result |= static_cast<uint32_t>(acc & 0xFF) << (8 * index);
-    return result;
-}
-
-int ParseMacText(CString text, uint8_t* mac) {
-    if (!mac) return 0;
-    text.Trim();
-    text.Replace(L' ', L'-');
-    text.MakeUpper();
-    int pos = 0;
-    uint8_t out[6] = {};
-    for (int f = 0; f < 6; ++f) {
-        if (f > 0) {
-            if (text[pos] != L'-') { std::memset(mac, 0, 6); return 0; }
-            ++pos;
-        }
-        int v = 0, digits = 0;
-        while (digits < 2) {
-            const wchar_t c = text[pos];
-            int d = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'A' && c <= L'F' ? c - L'A' + 10 : -1;
-            if (d < 0) break;
-            v = v * 16 + d;
-            ++digits;
-            ++pos;
-        }
-        if (digits == 0) { std::memset(mac, 0, 6); return 0; }
-        out[f] = static_cast<uint8_t>(v);
-    }
-    std::memcpy(mac, out, 6);
-    return 1;
-}
-
-int MacBytesToText(const uint8_t* mac, CString* out) {
-    if (!mac || !out) return 0;
-    out->Format(L"%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-    return 1;
-}
-
 int WToI(const wchar_t* text) {
     if (!text) return 0;
     while (*text == L' ' || (*text >= L'\t' && *text <= L'\r')) ++text;
@@ -123,12 +56,6 @@ void FormatIntList(const int* values, int count, CString* out, int start, int en
 }
 
 int UnsignedToSigned8(BYTE value) { return value >= 128 ? value - 256 : value; }
-
-CString ULongToCStr(unsigned long value) {
-    CString s;
-    s.Format(L"%lu", static_cast<unsigned>(value));
-    return s;
-}
 
 int IsExistingFile(CString path) {
     struct stat st{};
