@@ -23,7 +23,8 @@ int CButton::GetCheck() const {
 
 void CButton::SetCheck(int check) {
     if (auto* box = qobject_cast<QCheckBox*>(m_widget.data())) {
-        if (check == BST_INDETERMINATE) box->setTristate(true);
+        // The third state is for code only: a click still goes between checked and unchecked.
+        box->setTristate(check == BST_INDETERMINATE);
         box->setCheckState(check == BST_CHECKED ? Qt::Checked : check == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
         return;
     }
