@@ -1,0 +1,271 @@
+#include "platform/UdpSocket.h"
+#include "platform/WorkerThread.h"
+
+#include "platform/PrivateNetns.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Counts live blocks, so a test sees every block deleted exactly once.
+struct Block {
+    static inline std::atomic<int> live{0};
+    int value;
+    explicit Block(int v) : value(v) { ++live; }
+    ~Block() { --live; }
+};
+
+// A loop whose handlers record what they saw, on which thread.
+class RecordingLoop : public CWorkerThread {
+public:
+    ~RecordingLoop() override { StopThread(); }
+
+    std::mutex lock;
+    std::vector<std::string> seen;
+    std::atomic<bool> otherThread{false};
+    std::atomic<int> exitedOnOwnThread{0};
+    std::function<void(UINT, WPARAM, CThreadParam&)> onMessage;
+    std::function<void(UINT_PTR)> onTimer;
+
+    void Note(std::string s) {
+        std::lock_guard<std::mutex> g(lock);
+        seen.push_back(std::move(s));
+    }
+    std::vector<std::string> Seen() {
+        std::lock_guard<std::mutex> g(lock);
+        return seen;
+    }
+
+protected:
+    BOOL OnThreadMessage(UINT message, WPARAM wParam, CThreadParam& lParam) override {
+        if (GetCurrent() != this) otherThread = true;
+        if (onMessage) onMessage(message, wParam, lParam);
+        Note("msg" + std::to_string(message - WM_USER) + ":" + std::to_string(wParam));
+        return TRUE;
+    }
+    void OnThreadTimer(UINT_PTR id, TIMERPROC) override {
+        if (GetCurrent() != this) otherThread = true;
+        if (onTimer) onTimer(id);
+    }
+    int ExitInstance() override {
+        if (GetCurrent() == this) ++exitedOnOwnThread;
+        return 0;
+    }
+};
+
+template <class Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds limit = 3000ms) {
+    const auto end = Clock::now() + limit;
+    while (!pred()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+TEST(WorkerThread, MessagesRunInOrderOnTheWorkerThreadAndBlocksAreNeverLeaked) {
+    Block::live = 0;
+    {
+        RecordingLoop loop;
+        // Not started: the post fails and its block is deleted at once.
+        EXPECT_FALSE(loop.PostThreadMessage(WM_USER + 2, 0, std::make_unique<Block>(1)));
+        EXPECT_EQ(Block::live, 0);
+
+        ASSERT_TRUE(loop.CreateThread(CREATE_SUSPENDED));
+        EXPECT_NE(loop.m_nThreadID, 0u);
+        std::atomic<int> taken{0};
+        loop.onMessage = [&](UINT msg, WPARAM, CThreadParam& p) {
+            if (msg == WM_USER + 5) {
+                auto b = p.Take<Block>();  // the handler takes the block and deletes it itself
+                if (b) taken += b->value;
+            }
+            EXPECT_EQ(p.Get<std::string>(), nullptr);  // a block of another type is not handed out
+        };
+        // Queued while suspended, delivered in order after the resume.
+        for (int i = 1; i <= 3; ++i) EXPECT_TRUE(loop.PostThreadMessage(WM_USER + 1, static_cast<WPARAM>(i), MAKELPARAM(1, 2)));
+        EXPECT_TRUE(loop.PostThreadMessage(WM_USER + 5, 4, std::make_unique<Block>(7)));
+        EXPECT_TRUE(loop.PostThreadMessage(WM_USER + 6, 5, std::make_unique<Block>(8)));  // not taken
+        EXPECT_EQ(loop.ResumeThread(), 1u);
+        ASSERT_TRUE(WaitFor([&] { return loop.Seen().size() == 5; }));
+        EXPECT_EQ(loop.Seen(), (std::vector<std::string>{"msg1:1", "msg1:2", "msg1:3", "msg5:4", "msg6:5"}));
+        EXPECT_EQ(taken, 7);
+        EXPECT_EQ(Block::live, 0);
+        EXPECT_FALSE(loop.otherThread);
+
+        // Quit with messages still queued behind a slow handler: their blocks go with the thread.
+        loop.onMessage = [&](UINT msg, WPARAM, CThreadParam&) {
+            if (msg == WM_USER + 9) std::this_thread::sleep_for(100ms);
+        };
+        loop.PostThreadMessage(WM_USER + 9, 0);
+        loop.PostThreadMessage(WM_QUIT, 0);
+        for (int i = 0; i < 10; ++i) loop.PostThreadMessage(WM_USER + 2, 0, std::make_unique<Block>(i));
+        loop.StopThread();
+        EXPECT_EQ(Block::live, 0);
+        EXPECT_EQ(loop.exitedOnOwnThread, 1);
+        EXPECT_FALSE(loop.IsThreadRunning());
+        // After the end every post fails and frees its block.
+        EXPECT_FALSE(loop.PostThreadMessage(WM_USER + 2, 0, std::make_unique<Block>(1)));
+        EXPECT_EQ(Block::live, 0);
+    }
+    // Destroying a loop whose thread still runs with queued blocks stops it and frees them.
+    {
+        RecordingLoop loop;
+        loop.onMessage = [](UINT, WPARAM, CThreadParam&) { std::this_thread::sleep_for(50ms); };
+        ASSERT_TRUE(loop.CreateThread());
+        for (int i = 0; i < 5; ++i) loop.PostThreadMessage(WM_USER + 2, 0, std::make_unique<Block>(i));
+    }
+    EXPECT_EQ(Block::live, 0);
+}
+
+TEST(WorkerThread, TimerTicksUntilKilledWithASystemChosenId) {
+    RecordingLoop loop;
+    std::vector<std::pair<UINT_PTR, Clock::time_point>> ticks;
+    std::mutex m;
+    UINT_PTR id = 0;
+    loop.onTimer = [&](UINT_PTR tick) {
+        std::lock_guard<std::mutex> g(m);
+        ticks.emplace_back(tick, Clock::now());
+        if (ticks.size() == 3) loop.KillTimer(nullptr, tick);  // killed from its own tick
+    };
+    ASSERT_TRUE(loop.CreateThread());
+    EXPECT_EQ(loop.SetTimer(reinterpret_cast<HWND>(1), 1, 100, nullptr), 0u);  // only thread timers
+    const auto start = Clock::now();
+    std::promise<UINT_PTR> set;
+    loop.onMessage = [&](UINT, WPARAM, CThreadParam&) { set.set_value(loop.SetTimer(nullptr, 1, 100, nullptr)); };
+    loop.PostThreadMessage(WM_USER + 1, 0);
+    id = set.get_future().get();
+    EXPECT_NE(id, 0u);
+    EXPECT_NE(id, 1u);
+    std::this_thread::sleep_for(600ms);
+    std::lock_guard<std::mutex> g(m);
+    ASSERT_EQ(ticks.size(), 3u);
+    for (auto& t : ticks) EXPECT_EQ(t.first, id);
+    const auto third = std::chrono::duration_cast<std::chrono::milliseconds>(ticks[2].second - start).count();
+    EXPECT_GE(third, 300);
+    EXPECT_LT(third, 550);
+    EXPECT_FALSE(loop.KillTimer(nullptr, id));  // already gone
+}
+
+// A loop with one UDP socket on the loopback that notes every datagram it reads.
+class SocketLoop : public RecordingLoop {
+public:
+    class Sock : public CUdpSocket {
+    public:
+        explicit Sock(SocketLoop* o) : owner(o) {}
+        void OnReceive(int) override {
+            char buf[64];
+            sockaddr_in from{};
+            const int n = ReceiveFrom(buf, sizeof(buf), &from);
+            if (n >= 0) owner->Note("rx:" + std::string(buf, static_cast<size_t>(n)));
+            else owner->Note("rxerr:" + std::to_string(GetLastError()));
+        }
+        SocketLoop* owner;
+    };
+    std::unique_ptr<Sock> sock;
+    std::atomic<int> port{0};
+
+protected:
+    BOOL InitInstance() override {
+        sock = std::make_unique<Sock>(this);
+        if (!sock->Create(0, "127.0.0.1")) return FALSE;
+        sockaddr_in sa{};
+        sock->GetSockName(&sa);
+        port = ntohs(sa.sin_port);
+        return TRUE;
+    }
+    int ExitInstance() override {
+        if (sock) sock->Close();  // the worker closes its own socket on its own thread
+        return RecordingLoop::ExitInstance();
+    }
+};
+
+TEST(WorkerThread, DatagramsQueuedBeforeATickAreReadBeforeTheTick) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    SocketLoop loop;
+    loop.onMessage = [&](UINT msg, WPARAM, CThreadParam&) {
+        if (msg == WM_USER + 1) {
+            loop.SetTimer(nullptr, 1, 50, nullptr);
+            std::this_thread::sleep_for(300ms);  // busy past the deadline while datagrams arrive
+        }
+    };
+    loop.onTimer = [&](UINT_PTR id) {
+        loop.Note("tick");
+        loop.KillTimer(nullptr, id);
+        loop.sock->Close();  // as the third tick closes the discovery sockets
+    };
+    ASSERT_TRUE(loop.CreateThread());
+    ASSERT_TRUE(WaitFor([&] { return loop.port != 0; }));
+    CUdpSocket sender;
+    ASSERT_TRUE(sender.Create(0, "127.0.0.1", FALSE));
+    sockaddr_in to{};
+    ASSERT_TRUE(zf::net::MakeSockAddr("127.0.0.1", static_cast<unsigned>(loop.port.load()), &to));
+    loop.PostThreadMessage(WM_USER + 1, 0);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(sender.SendTo("a", 1, to), 1);
+    EXPECT_EQ(sender.SendTo("bb", 2, to), 2);
+    EXPECT_EQ(sender.SendTo("", 0, to), 0);  // an empty datagram is read as 0 bytes
+    ASSERT_TRUE(WaitFor([&] { return loop.Seen().size() >= 5; }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(loop.Seen(), (std::vector<std::string>{"msg1:0", "rx:a", "rx:bb", "rx:", "tick"}));
+}
+
+TEST(UdpSocket, OversizedDatagramIsDroppedNotCut) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    CUdpSocket rx, tx;
+    ASSERT_TRUE(rx.Create(0, "127.0.0.1", FALSE));
+    ASSERT_TRUE(tx.Create(0, "127.0.0.1", FALSE));
+    sockaddr_in to{};
+    rx.GetSockName(&to);
+    std::vector<char> big(3000, 'x');
+    ASSERT_EQ(tx.SendTo(big.data(), 3000, to), 3000);
+    ASSERT_EQ(tx.SendTo(big.data(), 2048, to), 2048);
+    std::this_thread::sleep_for(20ms);
+    std::vector<char> buf(2048 + 4);
+    sockaddr_in from{};
+    EXPECT_EQ(rx.ReceiveFrom(buf.data(), 2048, &from), SOCKET_ERROR);
+    EXPECT_EQ(rx.GetLastError(), EMSGSIZE);
+    EXPECT_EQ(rx.ReceiveFrom(buf.data(), 2048, &from), 2048);  // exactly the buffer still fits
+    EXPECT_EQ(from.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(rx.ReceiveFrom(buf.data(), 2048, &from), SOCKET_ERROR);
+    EXPECT_EQ(rx.GetLastError(), EAGAIN);
+}
+
+TEST(UdpSocket, SendsFromAChosenInterfaceAndSourceAndRefusesBadArguments) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    CUdpSocket rx, tx;
+    ASSERT_TRUE(rx.Create(0, "127.0.0.1", FALSE));
+    ASSERT_TRUE(tx.Socket(FALSE));
+    sockaddr_in to{};
+    rx.GetSockName(&to);
+    in_addr src{};
+    src.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(tx.SendToFrom("hi", 2, to, if_nametoindex("lo"), src), 2);
+    char buf[8];
+    sockaddr_in from{};
+    ASSERT_TRUE(WaitFor([&] { return rx.ReceiveFrom(buf, sizeof(buf), &from) == 2; }));
+    EXPECT_EQ(from.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+
+    EXPECT_FALSE(tx.BindToDevice(""));
+    EXPECT_FALSE(tx.BindToDevice("a-name-too-long-for-a-device"));
+    EXPECT_FALSE(tx.Bind(0, "300.1.1.1"));
+    EXPECT_EQ(tx.GetLastError(), EINVAL);
+    CUdpSocket a, b;
+    ASSERT_TRUE(a.Create(0, "127.0.0.1", FALSE));
+    sockaddr_in held{};
+    a.GetSockName(&held);
+    EXPECT_FALSE(b.Create(ntohs(held.sin_port), "127.0.0.1", FALSE));
+    EXPECT_EQ(b.GetLastError(), EADDRINUSE);
+    EXPECT_FALSE(b.IsOpen());
+    EXPECT_TRUE(a.SetReceiveBufferSize(1 << 20));  // as root the system limit does not apply
+}
+
+} // namespace
