@@ -148,7 +148,9 @@ TEST(Launch, ChildGetsNoneOfOurDescriptorsAndDefaultSignals) {
     ASSERT_EQ(::dup2(fd, 57), 57);
     ::close(fd);
     const std::string script = dir.Script(
-        "fds.sh", "ls /proc/$$/fd > '" + dir.File("fds.txt") + "'\ngrep -E '^Sig(Blk|Ign)' /proc/$$/status > '" + dir.File("sig.txt") + "'");
+        "fds.sh", "ls /proc/$$/fd > '" + dir.File("fds.txt") +
+                    // exec, not a forked grep: while the shell forks, its own mask is briefly all-blocked
+                    "'\nexec grep -E '^Sig(Blk|Ign)' /proc/self/status > '" + dir.File("sig.txt") + "'");
     HANDLE h = Start(script);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
