@@ -128,7 +128,7 @@ int GetTabletPCFlag(int* pnValue) {
 
 void RestartWindows(int bForce, int /*bUnused*/) {
     const int tablet = GetTabletPCFlag(nullptr);
-    if (!tablet && AfxMessageBox(kRestartQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (!tablet && ShowLibraryMessageBox(kRestartQuestion, zf::msgbox::kYesNo | zf::msgbox::kIconQuestion) != zf::msgbox::kIdYes) return;
     // No privilege to enable here: systemd and polkit decide whether this user may restart.
     UINT flags = EWX_REBOOT;
     if (bForce == 1 || tablet) flags |= EWX_FORCE;
@@ -138,7 +138,7 @@ void RestartWindows(int bForce, int /*bUnused*/) {
 void ShutDownWindows(int bNoQuestion, const CString& szQuestion) {
     if (!bNoQuestion) {
         const CString question = szQuestion.IsEmpty() ? CString(kShutDownQuestion) : szQuestion;
-        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+        if (ShowLibraryMessageBox(question, zf::msgbox::kYesNo | zf::msgbox::kIconQuestion) != zf::msgbox::kIdYes) return;
     }
     ExitWindowsEx(EWX_SHUTDOWN, 0);
 }

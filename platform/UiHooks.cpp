@@ -32,11 +32,12 @@ int CUiHooks::MessageBox(const CString& text, const CString& caption, UINT uType
     CString line;
     line.Format(L"[MessageBox] %s: %s\n", caption.IsEmpty() ? CString(L"ZevlinFinder") : caption, text);
     OutputDebugStringW(line);
-    switch (uType & 0xF) {
-    case MB_OK: return IDOK;
-    case MB_YESNO: return IDNO;
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    default: return IDCANCEL;
+    using namespace zf::msgbox;
+    switch (uType & kTypeMask) {
+    case kOk: return kIdOk;
+    case kYesNo: return kIdNo;
+    case kAbortRetryIgnore: return kIdAbort;
+    default: return kIdCancel;
     }
 }
 
@@ -84,10 +85,6 @@ BOOL Beep(DWORD dwFreq, DWORD dwDuration) {
     return TRUE;
 }
 
-int MessageBoxW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
-    return GetUiHooks().MessageBox(CString(lpText), CString(lpCaption), uType);
-}
-
-int AfxMessageBox(LPCWSTR lpszText, UINT nType) { return GetUiHooks().MessageBox(CString(lpszText), CString(), nType); }
+int ShowLibraryMessageBox(LPCWSTR lpszText, UINT nType) { return GetUiHooks().MessageBox(CString(lpszText), CString(), nType); }
 
 int GetSystemMetrics(int nIndex) { return GetUiHooks().GetSystemMetrics(nIndex); }

@@ -33,12 +33,14 @@ inline LPCWSTR const IDC_HAND = MAKEINTRESOURCEW(32649);
 inline LPCWSTR const IDC_APPSTARTING = MAKEINTRESOURCEW(32650);
 inline LPCWSTR const IDC_HELP = MAKEINTRESOURCEW(32651);
 
-// Message boxes: buttons, icons and answers.
-constexpr UINT MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
-               MB_RETRYCANCEL = 0x5;
-constexpr UINT MB_ICONERROR = 0x10, MB_ICONHAND = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
-               MB_ICONEXCLAMATION = 0x30, MB_ICONINFORMATION = 0x40, MB_ICONASTERISK = 0x40;
-constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
+// Message-box types and answers, with the platform's values (MB_YESNO, IDYES, ...). The dialog layer
+// has its own names for the same numbers; these are the library's.
+namespace zf::msgbox {
+constexpr UINT kOk = 0x0, kOkCancel = 0x1, kAbortRetryIgnore = 0x2, kYesNoCancel = 0x3, kYesNo = 0x4, kRetryCancel = 0x5;
+constexpr UINT kIconError = 0x10, kIconQuestion = 0x20, kIconWarning = 0x30, kIconInformation = 0x40;
+constexpr UINT kTypeMask = 0xF;
+constexpr int kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7;
+} // namespace zf::msgbox
 
 constexpr int SM_TABLETPC = 86;
 
@@ -52,11 +54,12 @@ public:
     virtual void SetCursorShape(int nStdCursorId);
     // The cursor display counter crossed 0: the cursor becomes visible or hidden.
     virtual void SetCursorVisible(bool bVisible);
-    // The sound of a message-box type (MB_ICON...; 0 the default sound).
+    // The sound of a message-box type (an icon value of zf::msgbox; 0 the default sound).
     virtual void MessageBeep(UINT uType);
     // A tone of dwFreq Hz for dwDuration ms; returns when it has sounded.
     virtual void Beep(DWORD dwFreq, DWORD dwDuration);
-    // A modal message box; the answer is IDOK, IDYES, ... For an empty caption, the application title.
+    // A modal message box (type and answer: zf::msgbox values). An empty caption means the
+    // application's title.
     virtual int MessageBox(const CString& text, const CString& caption, UINT uType);
     virtual int GetSystemMetrics(int nIndex);
     // Switch the monitors on or off; false when this cannot be done.
@@ -79,6 +82,6 @@ inline HCURSOR LoadCursor(HINSTANCE hInstance, LPCWSTR lpCursorName) { return Lo
 
 BOOL MessageBeep(UINT uType);
 BOOL Beep(DWORD dwFreq, DWORD dwDuration);
-int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
-int AfxMessageBox(LPCWSTR lpszText, UINT nType = MB_OK);
+// A message box the library shows (the caption is the application's title); the answer of the hooks.
+int ShowLibraryMessageBox(LPCWSTR lpszText, UINT nType);
 int GetSystemMetrics(int nIndex);

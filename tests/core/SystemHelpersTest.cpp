@@ -84,7 +84,7 @@ TEST(System, RestartAndShutDownAskFirstAndPassTheRightRequest) {
         return TRUE;
     });
     RecordingUiHooks hooks;
-    hooks.answer = IDNO;
+    hooks.answer = zf::msgbox::kIdNo;
     RestartWindows(1, 0);
     ShutDownWindows(0, L"");
     EXPECT_TRUE(requests.empty());
@@ -93,7 +93,7 @@ TEST(System, RestartAndShutDownAskFirstAndPassTheRightRequest) {
     EXPECT_EQ(asked[0], "box 36 There Windows system is desktop Windows. Are you sure to restart? If not, it is necessary program close a run again.");
     EXPECT_EQ(asked[1], "box 36 There Windows system is desktop Windows. Are you sure to turn off? If not, it is necessary program close a run again.");
 
-    hooks.answer = IDYES;
+    hooks.answer = zf::msgbox::kIdYes;
     RestartWindows(1, 0);
     RestartWindows(2, 0);  // forced only for exactly 1
     ShutDownWindows(0, L"Vypnout?");

@@ -12,10 +12,11 @@ using Calls = std::vector<std::string>;
 TEST(UiHooks, DefaultsAreSilentAndAnswerWithoutChangingAnything) {
     ASSERT_EQ(SetUiHooks(nullptr), nullptr);  // nothing registered in this program
     zf::test::StderrCapture capture;
-    EXPECT_EQ(MessageBoxW(nullptr, L"Restart?", L"ZevlinFinder", MB_YESNO | MB_ICONQUESTION), IDNO);
-    EXPECT_EQ(AfxMessageBox(L"Done", MB_OK), IDOK);
-    EXPECT_EQ(AfxMessageBox(L"Go on?", MB_OKCANCEL), IDCANCEL);
-    EXPECT_EQ(AfxMessageBox(L"Save?", MB_YESNOCANCEL), IDCANCEL);
+    using namespace zf::msgbox;
+    EXPECT_EQ(ShowLibraryMessageBox(L"Restart?", kYesNo | kIconQuestion), kIdNo);
+    EXPECT_EQ(ShowLibraryMessageBox(L"Done", kOk), kIdOk);
+    EXPECT_EQ(ShowLibraryMessageBox(L"Go on?", kOkCancel), kIdCancel);
+    EXPECT_EQ(ShowLibraryMessageBox(L"Save?", kYesNoCancel), kIdCancel);
     EXPECT_EQ(GetSystemMetrics(SM_TABLETPC), 0);
     EXPECT_TRUE(MessageBeep(0));
     const std::string out = capture.Finish();

@@ -35,7 +35,7 @@ public:
         return out;
     }
 
-    int answer = IDYES;
+    int answer = zf::msgbox::kIdYes;
     int tablet = 0;
 
 private:
