@@ -6,8 +6,6 @@
 #include <arpa/inet.h>
 
 CZevlinBaseFinderThread::CZevlinBaseFinderThread() {
-    m_pLockList = new CCriticalSection;
-    m_pLockList2 = new CCriticalSection;
     m_pLockHelperThreads = new CCriticalSection;
     m_evSearchFinished.ResetEvent();
 }
@@ -23,10 +21,6 @@ CZevlinBaseFinderThread::~CZevlinBaseFinderThread() {
     }
     delete m_pLockHelperThreads;
     m_pLockHelperThreads = nullptr;
-    delete m_pLockList;
-    m_pLockList = nullptr;
-    delete m_pLockList2;
-    m_pLockList2 = nullptr;
 }
 
 void CZevlinBaseFinderThread::CloseAllSockets() {
@@ -85,6 +79,7 @@ void CZevlinBaseFinderThread::RestartOperationTimer(BOOL bStart) {
         m_nTimerId = 0;
     }
     if (!bStart) return;
+    OnOperationStarting();
     m_nTickCount = 0;
     m_nTimerId = SetTimer(nullptr, 1, kTimerElapseMs, m_pfnTimerProc);
     if (m_nTimerId != 0) RegisterTimer(m_nTimerId);

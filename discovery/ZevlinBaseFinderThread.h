@@ -1,7 +1,7 @@
 // The frame both discovery workers share: a worker thread with one message loop (thread messages, socket
 // notifications and the search timer arrive one at a time), its sockets of the current operation, one per
 // local IPv4 interface, the interface table of the last search, the two device lists with their locks and
-// the search-finished event.
+// the search-finished event. The device lists and their operations come from CZevlinDeviceLists.
 //
 // An operation (a search or a request) opens the sockets, sends, arms the 1500 ms timer and returns; the
 // replies are read by the loop; the third tick, 4.5 s after the send, closes the sockets and sets the
@@ -11,7 +11,7 @@
 // The worker closes its own sockets on its own thread when the loop ends.
 #pragma once
 
-#include "discovery/ZevlinDeviceList.h"
+#include "discovery/ZevlinDeviceLists.h"
 #include "platform/NetInterfaces.h"
 #include "platform/SyncObjects.h"
 #include "platform/UdpSocket.h"
@@ -21,7 +21,7 @@
 #include <map>
 #include <mutex>
 
-class CZevlinBaseFinderThread : public CWorkerThread {
+class CZevlinBaseFinderThread : public CWorkerThread, public CZevlinDeviceLists {
 public:
     static constexpr int kMaxInterfaces = 20;
     static constexpr UINT kDiscoveryPort = 20034;
@@ -56,32 +56,15 @@ public:
     // reach 127.0.0.1). The result of the send; nobody looks at it.
     int SendRelay(const void* pData, int nLen, const sockaddr_in& to);
 
+    // List 2 of a NetBurner search from list 1 and each unit's web pages (user-interface thread, after the
+    // search); nothing when m_bCreateList2FromWebPages is 0. pbStop: optional stop flag.
+    void CreateZNList2_NBurn_WithReadingAllWebPages(int* pbStop);
+
     // The timer of an operation: kills one that still runs, then, when bStart, arms a new 1500 ms timer
     // with a fresh tick count and enters it in the protocol's timer map.
     void RestartOperationTimer(BOOL bStart);
     // Every tick of the operation timer; the third ends the operation.
     virtual void OnSearchTimerTick(HWND hWnd, UINT_PTR idEvent);
-
-    // ---- Device lists (list 1: one record per answer; list 2: one per unit and port) ----
-    POSITION AddToList(ZevlinInfo info);
-    void ClearList1();
-    void ClearList2();
-    int GetList1Count();
-    int GetList2Count();
-    int CountRecordsWithIP(const CString& szIP);
-    void CreateZNList2(int bCheckDuplicates);
-    void MarkDuplicateIPs();
-    void SortBothLists();
-    void BuildListsAfterSearch();
-    void CopyListTo(int bList2, CZevlinList* pDest);
-    CString GetRecordAtList1(int nIndex, CString* pszMAC, int* pnPort, ZevlinInfo* pCopy);
-    CString GetRecordAtList2(int nIndex, CString* pszMAC, int* pnPort, ZevlinInfo* pCopy);
-    int GetFirstRecordIP(CString* pszIP, int* pnPort);
-    CString GetList1IPAddrs();
-    CString GetList2IPAddrs();
-    CZevlinList* GetListByFlag(int bList2);
-    CCriticalSection* GetListLockByFlag(int bList2);
-    void RecreateListLocks();
 
     // ---- Members ----
     void* m_pParentWnd = nullptr;            // wParam of the last request message
@@ -93,10 +76,6 @@ public:
     INTERFACE_INFO m_aIfaceInfo[kMaxInterfaces] = {};
     int m_nIfaceCount = 0;
     int m_bSearchRunning = 0;
-    CZevlinList m_lstZevlinList;
-    CZevlinList m_lstZevlinList2;
-    CCriticalSection* m_pLockList = nullptr;
-    CCriticalSection* m_pLockList2 = nullptr;
 
     TIMERPROC m_pfnTimerProc = nullptr;
     UINT_PTR m_nTimerId = 0;
@@ -108,6 +87,8 @@ protected:
     // The operation has ended at its third tick (sockets closed, search event set); the STM32 worker
     // also releases its request events here.
     virtual void OnOperationEnded() {}
+    // A new operation timer is about to be armed.
+    virtual void OnOperationStarting() {}
     // The protocol's timer map: enter / remove this worker under a timer id.
     virtual void RegisterTimer(UINT_PTR nId) = 0;
     virtual void UnregisterTimer(UINT_PTR nId) = 0;

@@ -3,6 +3,7 @@
 // after a read request), and releases the manager's waits on confirmations, answers and the third tick.
 #pragma once
 
+#include "discovery/Stm32PacketVerdict.h"
 #include "discovery/ZevSet.h"
 #include "discovery/ZevlinBaseFinderThread.h"
 
@@ -29,9 +30,7 @@ public:
     // The next transaction id (the first request carries 1; after 65535 comes 0).
     uint16_t NextTransactionId();
     // The firmware note "FW v.%s" on every record of the list without a note, under the lock.
-    static void AddFirmwareVersionNote(CZevlinList* pList, CCriticalSection* pLock);
-    // The discovery record with the given transaction id, CRC included.
-    static sZevSet BuildDiscoveryRequest(uint16_t wTransactionId);
+    static void AddFirmwareVersionNote(ZevlinList* pList, ZevlinListLock* pLock);
 
     int m_bTestMode = 0;
     uint16_t m_wTransactionId = 0;
@@ -43,6 +42,7 @@ public:
     CString m_szSentTargetMAC;
     CEvent m_evReadAnswered{FALSE, FALSE};
     ZevlinInfo m_sReadResult;
+    int m_bReadSlotFilled = 0;               // an answer took the read slot in this operation
 
 protected:
     BOOL InitInstance() override { return TRUE; }
@@ -51,6 +51,8 @@ protected:
     void UnregisterTimer(UINT_PTR nId) override;
     // The third tick also ends a write or read request: both request events are set.
     void OnOperationEnded() override;
+    // A new operation: the read slot takes the first answer again.
+    void OnOperationStarting() override;
 };
 
 // The timer procedure: finds the worker of the timer id and gives it the tick; an unknown id is ignored.
