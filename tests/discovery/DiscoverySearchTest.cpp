@@ -227,6 +227,7 @@ TEST(DiscoverySearch, OnlyTheLoopbackSendsNoNetBurnerRequestAndTheFinishRunsOut)
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(Contains(log, "NetIf:"));
     EXPECT_TRUE(Contains(log, "CZevlinNBurnFinder::FinishZevlinSearching() - vyprsel timeout 0s cekani na odpoved hledaciho vlakna! (ale nic nedelam)"));
+    nb.m_pNBThrd->StopThread();  // the worker's values are read only once it has ended (or after its event)
     EXPECT_EQ(nb.m_pNBThrd->m_bSearchRunning, 0);
     EXPECT_EQ(nb.m_pNBThrd->m_bCreateList2FromWebPages, 1);
     EXPECT_EQ(nb.m_pNBThrd->m_bPingFirst, 1);
