@@ -33,7 +33,7 @@ void CZevlinBaseFinderThread::CloseAllSockets() {
 }
 
 void CZevlinBaseFinderThread::KillHelperThreads(int nWaitMs) {
-    CSingleLock lock(m_pLockHelperThreads, TRUE);
+    std::lock_guard<CCriticalSection> lock(*m_pLockHelperThreads);
     while (!m_lstHelperThreads.empty()) {
         CWorkerThread* p = m_lstHelperThreads.front();
         m_lstHelperThreads.pop_front();
@@ -43,7 +43,7 @@ void CZevlinBaseFinderThread::KillHelperThreads(int nWaitMs) {
 }
 
 void CZevlinBaseFinderThread::AddHelperThread(CWorkerThread* pThread) {
-    CSingleLock lock(m_pLockHelperThreads, TRUE);
+    std::lock_guard<CCriticalSection> lock(*m_pLockHelperThreads);
     m_lstHelperThreads.push_back(pThread);
 }
 

@@ -13,7 +13,8 @@
 
 #include "discovery/ZevlinDeviceLists.h"
 #include "platform/NetInterfaces.h"
-#include "platform/SyncObjects.h"
+#include "platform/CCriticalSection.h"
+#include "platform/CEvent.h"
 #include "platform/UdpSocket.h"
 #include "platform/WorkerThread.h"
 
