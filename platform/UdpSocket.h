@@ -76,7 +76,8 @@ public:
     int ReceiveFrom(void* pBuf, int nLen, sockaddr_in* pFrom);
 
     // Stops the notifications and closes the socket. Call it on the thread whose loop watches the socket
-    // (or after that loop has ended): a descriptor must not be closed under another thread's poll().
+    // (or after that loop has ended): a descriptor must not be closed under another thread's poll(). A
+    // socket is closed before the worker object whose loop watched it is destroyed.
     void Close();
     BOOL IsOpen() const { return m_hSocket != INVALID_SOCKET; }
     int GetLastError() const { return m_nLastError; }
