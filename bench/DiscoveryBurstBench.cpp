@@ -1,7 +1,8 @@
 // bench_discovery_burst [units] [spread-ms]: one STM32 search answered by a burst of simulated units.
 //
 // One simulator on a /16 network holds every unit's address and answers the search's broadcast from all
-// of them within the spread (default 1000 units in 50 ms). The program checks that every unit is listed
+// of them, spread evenly over spread-ms (default 1000 units, 0 ms: every answer at once, as fast as the
+// link takes them, which is the hardest case for the receive queue). The program checks that every unit is listed
 // (no datagram lost on the way in) and prints how long the finishing steps take, from the worker's third
 // timer tick to the sorted lists. Exit code 0 when every unit was listed. Runs only inside its own
 // network namespaces (root needed); the log goes to standard error.
@@ -10,16 +11,38 @@
 #include "tools/testsupport/SimLog.h"
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
 
+namespace {
+
+// The UDP counters of the calling thread's namespace (receive-buffer overflows show as RcvbufErrors).
+std::string UdpCounters() {
+    std::ifstream in("/proc/thread-self/net/snmp");
+    std::string names, values, line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Udp: ", 0) != 0) continue;
+        if (names.empty()) names = line;
+        else values = line;
+    }
+    std::istringstream n(names), v(values);
+    std::string a, b, out;
+    while (n >> a && v >> b)
+        if (a == "InDatagrams" || a == "RcvbufErrors" || a == "InErrors") out += a + "=" + b + " ";
+    return out;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     const int units = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int spreadMs = argc > 2 ? std::atoi(argv[2]) : 50;
+    const int spreadMs = argc > 2 ? std::atoi(argv[2]) : 0;
     if (units < 1 || units > 60000 || spreadMs < 0) {
         std::fprintf(stderr, "usage: bench_discovery_burst [units 1..60000] [spread-ms]\n");
         return 2;
@@ -62,12 +85,17 @@ int main(int argc, char** argv) {
     for (int i = 0; i < finder.GetList1Count(); ++i)
         ips.insert(CStringA(finder.GetRecordAtList(0, i, nullptr, nullptr, nullptr)).GetString());
     const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::printf("units answering: %d within %d ms\n", units, spreadMs);
+    std::printf("units answering: %d, spread over %d ms\n", units, spreadMs);
     std::printf("records in list 1: %d, distinct addresses: %zu, list 2: %d\n", finder.GetList1Count(), ips.size(),
                 finder.GetList2Count());
     std::printf("third tick after the start: %.1f ms\n", ms(tick - start));
     std::printf("third tick to sorted lists: %.1f ms\n", ms(sorted - tick));
     const bool all = static_cast<int>(ips.size()) == units && finder.GetList1Count() == units;
+    // What the simulator could not send shows in its log; what was sent but not listed was lost on the way.
+    const auto sendErrors = zf::test::SimLogEntries(net.SimLogPath(sim), "EV", "send-error").size();
+    std::printf("simulator send errors: %zu\n", sendErrors);
+    std::printf("PC UDP counters: %s\n", UdpCounters().c_str());
+    for (const auto& e : zf::test::SimLogEntries(net.SimLogPath(sim), "EV", "error")) std::printf("simulator: %s\n", e.line.c_str());
     std::printf("%s\n", all ? "every unit listed" : "UNITS MISSING");
     return all ? 0 : 1;
 }
