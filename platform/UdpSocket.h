@@ -12,16 +12,13 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/WinSock.h"
 
 #include <cstdint>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 class CWorkerThread;
-
-using SOCKET = int;
-constexpr SOCKET INVALID_SOCKET = -1;
-constexpr int SOCKET_ERROR = -1;
 
 class CUdpSocket {
 public:
