@@ -1,10 +1,3 @@
-#include "platform/CString.h"
+#include "ui/ZevlinFinderApp.h"
 
-#include <cstdio>
-
-int main() {
-    CString line;
-    line.Format(L"%s v.%s - start\n", L"ZevlinFinder", L"3.0.0.19");
-    std::fputs(zf::cp::EncodeUtf8(line.view()).c_str(), stderr);
-    return 0;
-}
+int main(int argc, char** argv) { return ZevlinFinderMain(argc, argv); }

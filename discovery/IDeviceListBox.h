@@ -1,0 +1,14 @@
+// The device list box of the main dialog as the list filling sees it: emptied, then one line per record.
+// The dialog's implementation wraps its list widget (no sorting, fixed-pitch font); tests use a plain fake.
+#pragma once
+
+#include "platform/CString.h"
+
+class IDeviceListBox {
+public:
+    virtual ~IDeviceListBox() = default;
+    // Removes every line.
+    virtual void ResetContent() = 0;
+    // Appends a line at the end; returns its index.
+    virtual int AddString(const CString& text) = 0;
+};

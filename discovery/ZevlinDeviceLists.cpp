@@ -1,0 +1,146 @@
+#include "discovery/ZevlinDeviceLists.h"
+
+#include <map>
+#include <string>
+
+CZevlinDeviceLists::CZevlinDeviceLists()
+    : m_pLockList(std::make_unique<ZevlinListLock>()), m_pLockList2(std::make_unique<ZevlinListLock>()) {}
+
+CZevlinDeviceLists::~CZevlinDeviceLists() = default;
+
+int CZevlinDeviceLists::AddToList(ZevlinInfo info) {
+    ZevlinListGuard guard(m_pLockList.get());
+    m_lstZevlinList.push_back(std::move(info));
+    return static_cast<int>(m_lstZevlinList.size()) - 1;
+}
+
+void CZevlinDeviceLists::ClearList1() {
+    ZevlinListGuard guard(m_pLockList.get());
+    m_lstZevlinList.clear();
+}
+
+void CZevlinDeviceLists::ClearList2() {
+    ZevlinListGuard guard(m_pLockList2.get());
+    m_lstZevlinList2.clear();
+}
+
+int CZevlinDeviceLists::GetList1Count() {
+    ZevlinListGuard guard(m_pLockList.get());
+    return static_cast<int>(m_lstZevlinList.size());
+}
+
+int CZevlinDeviceLists::GetList2Count() {
+    ZevlinListGuard guard(m_pLockList2.get());
+    return static_cast<int>(m_lstZevlinList2.size());
+}
+
+int CZevlinDeviceLists::CountRecordsWithIP(const CString& szIP) const {
+    return ::CountRecordsWithIP(&m_lstZevlinList, szIP);
+}
+
+void CZevlinDeviceLists::CreateZNList2(int bCheckDuplicates) {
+    ZevlinListGuard guard1(m_pLockList.get());   // list 1 first, always
+    ZevlinListGuard guard2(m_pLockList2.get());
+    m_lstZevlinList2.clear();
+    // Counted once up front: the notes written below do not change any IP.
+    std::map<std::wstring, int> ipCounts;
+    if (bCheckDuplicates) {
+        for (const ZevlinInfo& r : m_lstZevlinList) {
+            if (!r.szIP.IsEmpty()) ++ipCounts[r.szIP.str()];
+        }
+    }
+    for (ZevlinInfo& r : m_lstZevlinList) {
+        ZevlinInfo c = r;
+        if (bCheckDuplicates && !c.szIP.IsEmpty() && ipCounts[c.szIP.str()] >= 2) {
+            c.szAdditInfo = kDuplicitIPNote;
+            r = c;
+            m_lstZevlinList2.push_back(c);
+            continue;
+        }
+        if (c.bnIsHalvoria) {
+            ZevlinInfo head1 = c;
+            head1.bListenCheck1 = 0;
+            head1.nListenPort1 = -1;
+            m_lstZevlinList2.push_back(head1);
+            ZevlinInfo head2 = c;
+            head2.bListenCheck0 = 0;
+            head2.nListenPort0 = -1;
+            m_lstZevlinList2.push_back(head2);
+        } else {
+            m_lstZevlinList2.push_back(c);
+        }
+    }
+}   // list 2's lock is released before list 1's
+
+void CZevlinDeviceLists::MarkDuplicateIPs() { ::MarkDuplicateIPs(&m_lstZevlinList, m_pLockList.get()); }
+
+void CZevlinDeviceLists::SortBothLists() {
+    SortZevlinList(&m_lstZevlinList, m_pLockList.get());
+    SortZevlinList(&m_lstZevlinList2, m_pLockList2.get());
+}
+
+void CZevlinDeviceLists::BuildListsAfterSearch() {
+    ::MarkDuplicateIPs(&m_lstZevlinList, m_pLockList.get());
+    CreateZNList2(0);
+    SortZevlinList(&m_lstZevlinList2, m_pLockList2.get());
+    SortZevlinList(&m_lstZevlinList, m_pLockList.get());
+}
+
+void CZevlinDeviceLists::CopyListTo(int bList2, ZevlinList* pDest) {
+    if (!pDest) return;
+    ZevlinList* pSrc = GetListByFlag(bList2);
+    ZevlinListGuard guard(GetListLockByFlag(bList2));
+    if (pDest == pSrc) return;   // a list copied onto itself stays as it is
+    *pDest = *pSrc;
+}
+
+CString CZevlinDeviceLists::GetRecordAtList1(int index, CString* pszMAC, int* pnPort, ZevlinInfo* pCopy) {
+    return GetRecordAt(&m_lstZevlinList, m_pLockList.get(), index, pszMAC, pnPort, pCopy);
+}
+
+CString CZevlinDeviceLists::GetRecordAtList2(int index, CString* pszMAC, int* pnPort, ZevlinInfo* pCopy) {
+    return GetRecordAt(&m_lstZevlinList2, m_pLockList2.get(), index, pszMAC, pnPort, pCopy);
+}
+
+int CZevlinDeviceLists::GetFirstRecordIP(CString* pszIP, int* pnPort) {
+    CString szIP;
+    int nPort = -1;
+    {
+        ZevlinListGuard guard(m_pLockList.get());
+        if (!m_lstZevlinList.empty()) {
+            szIP = m_lstZevlinList.front().szIP;
+            nPort = m_lstZevlinList.front().nListenPort0;
+        }
+    }
+    if (pszIP) *pszIP = szIP;
+    if (pnPort) *pnPort = nPort;
+    return szIP.IsEmpty() ? 0 : 1;
+}
+
+CString CZevlinDeviceLists::JoinIPs(int bList2) {
+    ZevlinListGuard guard(GetListLockByFlag(bList2));
+    CString s;
+    bool first = true;
+    for (const ZevlinInfo& r : *GetListByFlag(bList2)) {
+        if (!first) s += L", ";
+        s += r.szIP;
+        first = false;
+    }
+    return s;
+}
+
+CString CZevlinDeviceLists::GetList1IPAddrs() { return JoinIPs(0); }
+CString CZevlinDeviceLists::GetList2IPAddrs() { return JoinIPs(1); }
+
+void CZevlinDeviceLists::RecreateListLocks() {
+    m_pLockList = std::make_unique<ZevlinListLock>();
+    m_pLockList2 = std::make_unique<ZevlinListLock>();
+}
+
+void CZevlinDeviceLists::FillListBox(IDeviceListBox* pListBox, int bPorts) {
+    ::FillListBox(pListBox, GetListByFlag(bPorts), GetListLockByFlag(bPorts), bPorts);
+}
+
+void CZevlinDeviceLists::FillDeviceCombo(IDeviceComboBox* pCombo, const CString& szPreselect, int nPort, int bPorts) {
+    ::FillDeviceCombo(pCombo, szPreselect, nPort, GetListByFlag(bPorts), GetListLockByFlag(bPorts));
+}

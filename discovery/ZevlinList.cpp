@@ -1,0 +1,209 @@
+#include "discovery/ZevlinList.h"
+
+#include "core/TextConversion.h"
+#include "net/AddressText.h"
+#include "net/DeviceTypes.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <string>
+
+namespace {
+
+// An empty record: empty texts, every number at its reset value.
+ZevlinInfo EmptyRecord() {
+    ZevlinInfo info;
+    ClearZevlinInfo(&info);
+    info.szIP.Empty();
+    info.szDeviceName.Empty();
+    return info;
+}
+
+} // namespace
+
+void SortZevlinList(ZevlinList* pList, ZevlinListLock* pLock) {
+    if (!pList) return;
+    ZevlinListGuard guard(pLock);
+    // A stable sort on keys formatted once gives exactly the order of an exchange sort that swaps only
+    // neighbours whose keys are strictly out of order, without its quadratic cost on a long list.
+    const size_t n = pList->size();
+    std::vector<CString> keys;
+    keys.reserve(n);
+    for (const ZevlinInfo& rec : *pList) keys.push_back(FormatIPAndPort(&rec, 0, 0));
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a].Compare(keys[b]) < 0; });
+    ZevlinList sorted;
+    sorted.reserve(n);
+    for (size_t i : order) sorted.push_back(std::move((*pList)[i]));
+    pList->swap(sorted);
+}
+
+void MarkDuplicateIPs(ZevlinList* pList, ZevlinListLock* pLock) {
+    if (!pList) return;
+    ZevlinListGuard guard(pLock);
+    // A record is marked when another record has its IP and a different MAC, that is when its IP comes with
+    // at least two different MAC texts. Grouping by IP finds that in one pass.
+    struct Seen {
+        const CString* firstMac;
+        bool severalMacs;
+    };
+    std::map<std::wstring, Seen> byIP;
+    for (ZevlinInfo& rec : *pList) {
+        rec.bDuplicitIP = 0;
+        auto [it, inserted] = byIP.try_emplace(rec.szIP.str(), Seen{&rec.szMAC, false});
+        if (!inserted && *it->second.firstMac != rec.szMAC) it->second.severalMacs = true;
+    }
+    for (ZevlinInfo& rec : *pList) {
+        if (byIP.at(rec.szIP.str()).severalMacs) rec.bDuplicitIP = 1;
+    }
+}
+
+void AppendList(ZevlinList* pDest, const ZevlinList* pSrc, ZevlinListLock* pLock) {
+    if (!pDest || !pSrc) return;
+    ZevlinListGuard guard(pLock);
+    const ZevlinList copy = *pSrc;   // appending a list to itself must not walk what it appends
+    pDest->insert(pDest->end(), copy.begin(), copy.end());
+}
+
+int CountRecordsWithIP(const ZevlinList* pList, const CString& szIP) {
+    if (!pList || szIP.IsEmpty()) return 0;
+    return static_cast<int>(std::count_if(pList->begin(), pList->end(), [&szIP](const ZevlinInfo& r) { return r.szIP == szIP; }));
+}
+
+CString GetRecordAt(const ZevlinList* pList, ZevlinListLock* pLock, int index, CString* pszMAC, int* pnPort,
+                    ZevlinInfo* pCopy) {
+    CString szIP;
+    CString szMAC;
+    int nPort = -1;
+    ZevlinInfo rec = EmptyRecord();
+    if (pList) {
+        ZevlinListGuard guard(pLock);
+        if (index >= 0 && static_cast<size_t>(index) < pList->size()) {
+            rec = (*pList)[static_cast<size_t>(index)];
+            szIP = rec.szIP;
+            szMAC = rec.szMAC;
+            nPort = rec.nListenPort0 > 0 ? rec.nListenPort0 : rec.nListenPort1;
+        }
+    }
+    if (pszMAC) *pszMAC = szMAC;
+    if (pnPort) *pnPort = nPort;
+    if (pCopy) *pCopy = rec;
+    return szIP;
+}
+
+namespace {
+
+CString Decimal(int n) {
+    CString s;
+    s.Format(L"%i", n);
+    return s;
+}
+
+// The port text of one head: "?" for an unknown port; the number with bNumeric, else nothing or, for a
+// two-head gateway, its head's name on the head's usual port.
+CString HeadPortText(int bCheck, int nPort, int bNumeric, bool twoHeads, int nNamedPort, const wchar_t* name) {
+    if (!bCheck) return CString();
+    if (nPort < 0) return CString(L"?");
+    if (bNumeric) return Decimal(nPort);
+    if (!twoHeads) return CString();
+    return nPort == nNamedPort ? CString(name) : Decimal(nPort);
+}
+
+} // namespace
+
+CString FormatIPAndPort(const ZevlinInfo* pRec, int bSpaced, int bNumeric) {
+    if (!pRec) return CString(L"?");
+    const wchar_t* sep = bSpaced ? L" :" : L":";
+    CString s = pRec->szIP;
+    if (pRec->nUnitType != 1 || pRec->bnIsHalvoria) {
+        const bool twoHeads = pRec->nUnitType == 1;
+        const CString head1 = HeadPortText(pRec->bListenCheck0, pRec->nListenPort0, bNumeric, twoHeads, 23, L"DALI1");
+        if (!head1.IsEmpty()) s += sep + head1;
+        if (twoHeads) {
+            const CString head2 = HeadPortText(pRec->bListenCheck1, pRec->nListenPort1, bNumeric, true, 24, L"DALI2");
+            if (!head2.IsEmpty()) s += sep + head2;
+        }
+        return s;
+    }
+    // A one-head gateway shows its port only when it is not the usual 23.
+    if (pRec->nListenPort0 == 23 || pRec->nListenPort0 < 0) return s;
+    CString r;
+    r.Format(L"%s:%i", s, pRec->nListenPort0);
+    return r;
+}
+
+CString FormatRecordName(const ZevlinInfo* pRec, int bFull) {
+    if (!pRec) return CString();
+    const CString type = PadRightToLength(GetConverterTypeName(pRec->nUnitType, pRec->bnIsHalvoria), 9);
+    CString name = pRec->szDeviceName;
+    name.Trim();
+    CString note = pRec->szAdditInfo;
+    note.Trim();
+    CString s;
+    if (bFull) {
+        s = type;
+        if (!name.IsEmpty()) s += L" [" + name + L"]";
+        if (!note.IsEmpty()) s += L" [" + note + L"]";
+        if (pRec->bDuplicitIP && note != kDuplicitIPNote) s += CString(L" ") + kDuplicitIPNote;
+    } else {
+        s = L"[" + (name.IsEmpty() ? type : name) + L"]";
+        if (pRec->bDuplicitIP) s += CString(L" [") + kDuplicitIPNote + L"]";
+    }
+    return s;
+}
+
+CString FormatDeviceListLine(const ZevlinInfo& rec, int bPorts) {
+    CString line;
+    if (bPorts) {
+        line.Format(L"%-19s %-17s  [%s] %-9s", FormatIPAndPort(&rec, 1, 1), rec.szMAC, rec.szPlatformName,
+                    FormatRecordName(&rec, 1));
+    } else {
+        line.Format(L"%-15s %-17s  [%s] %-9s", rec.szIP, rec.szMAC, rec.szPlatformName, FormatRecordName(&rec, 1));
+    }
+    return line;
+}
+
+void FillListBox(IDeviceListBox* pListBox, const ZevlinList* pList, ZevlinListLock* pLock, int bPorts) {
+    if (!pListBox) return;
+    pListBox->ResetContent();
+    if (!pList) return;
+    ZevlinListGuard guard(pLock);
+    for (const ZevlinInfo& rec : *pList) pListBox->AddString(FormatDeviceListLine(rec, bPorts));
+}
+
+void FillDeviceCombo(IDeviceComboBox* pCombo, const CString& szPreselect, int nPort, const ZevlinList* pList,
+                     ZevlinListLock* pLock) {
+    if (!pCombo) return;
+    pCombo->ResetContent();
+    if (ParseIPv4Text(szPreselect, nullptr, nullptr)) {
+        int nOwnPort = -1;
+        pCombo->AddString(GetPortFromIpPortText(szPreselect, &nOwnPort) ? szPreselect
+                                                                         : MakeHostPortLabel(szPreselect, nPort, 1, 0));
+    }
+    int nSel = -1;
+    if (pList) {
+        ZevlinListGuard guard(pLock);
+        int nInserted = 0;
+        for (const ZevlinInfo& rec : *pList) {
+            CString line;
+            line.Format(L"%s %s", FormatIPAndPort(&rec, 1, 0), FormatRecordName(&rec, 0));
+            const int index = pCombo->InsertString(nInserted, line);
+            ++nInserted;
+            const bool portMatches = nPort < 0 || (rec.bListenCheck0 && nPort == rec.nListenPort0) ||
+                                     (rec.bListenCheck1 && nPort == rec.nListenPort1);
+            if (rec.szIP == szPreselect && portMatches) nSel = index;
+        }
+    }
+    if (nSel >= 0) {
+        pCombo->SetCurSel(nSel);
+    } else if (!szPreselect.IsEmpty()) {
+        pCombo->SetWindowText(MakeHostPortLabel(szPreselect, nPort, 1, 0));
+    } else if (pCombo->GetCount() > 0) {
+        pCombo->SetCurSel(0);
+    }
+}
+
+CString ConcatStrings(const CString& a, const CString& b, const CString& c) { return a + b + c; }
+CString ConcatStrings(const CString& a, const CString& b) { return a + b; }

@@ -1,0 +1,131 @@
+#include "discovery/ZevlinInfo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+void ExpectReset(const ZevlinInfo& r) {
+    EXPECT_EQ(r.szIP, L"0.0.0.0");
+    EXPECT_EQ(r.szMAC, L"");
+    EXPECT_EQ(r.szPlatformName, L"");
+    EXPECT_EQ(r.szDeviceName, L"-");
+    EXPECT_EQ(r.szAdditInfo, L"");
+    EXPECT_EQ(r.nUnitType, -1);
+    EXPECT_EQ(r.bIsDHCP, 0);
+    EXPECT_EQ(r.bListenCheck0, 0);
+    EXPECT_EQ(r.bListenCheck1, 0);
+    EXPECT_EQ(r.bnIsHalvoria, 0);
+    EXPECT_EQ(r.bDuplicitIP, 0);
+    EXPECT_EQ(r.nListenPort0, -1);
+    EXPECT_EQ(r.nListenPort1, -1);
+    EXPECT_EQ(r.nRawDataLen, -1);
+    EXPECT_EQ(r.bRecordIsStm32Type, 0);
+    EXPECT_TRUE(std::all_of(std::begin(r.byaRawData), std::end(r.byaRawData), [](uint8_t b) { return b == 0; }));
+}
+
+// A record as the STM32 finder leaves it: every field away from its reset value.
+ZevlinInfo Stm32Record() {
+    ZevlinInfo r;
+    r.szIP = L"192.168.1.50";
+    r.szMAC = L"00-1A-2B-3C-4D-5E";
+    r.szPlatformName = L"Stm32";
+    r.szDeviceName = L"Hala \u017d";
+    r.szAdditInfo = L"FW v.2.15";
+    r.nUnitType = 1;
+    r.bIsDHCP = 1;
+    r.bListenCheck0 = 1;
+    r.bListenCheck1 = 1;
+    r.bnIsHalvoria = 1;
+    r.bDuplicitIP = 1;
+    r.nListenPort0 = 10001;
+    r.nListenPort1 = 10002;
+    for (int i = 0; i < kZevlinRawDataSize; ++i) r.byaRawData[i] = static_cast<uint8_t>(i * 7 + 1);
+    r.nRawDataLen = 328;
+    r.bRecordIsStm32Type = 1;
+    return r;
+}
+
+void ExpectSame(const ZevlinInfo& a, const ZevlinInfo& b) {
+    EXPECT_EQ(a.szIP, b.szIP);
+    EXPECT_EQ(a.szMAC, b.szMAC);
+    EXPECT_EQ(a.szPlatformName, b.szPlatformName);
+    EXPECT_EQ(a.szDeviceName, b.szDeviceName);
+    EXPECT_EQ(a.szAdditInfo, b.szAdditInfo);
+    EXPECT_EQ(a.nUnitType, b.nUnitType);
+    EXPECT_EQ(a.bIsDHCP, b.bIsDHCP);
+    EXPECT_EQ(a.bListenCheck0, b.bListenCheck0);
+    EXPECT_EQ(a.bListenCheck1, b.bListenCheck1);
+    EXPECT_EQ(a.bnIsHalvoria, b.bnIsHalvoria);
+    EXPECT_EQ(a.bDuplicitIP, b.bDuplicitIP);
+    EXPECT_EQ(a.nListenPort0, b.nListenPort0);
+    EXPECT_EQ(a.nListenPort1, b.nListenPort1);
+    EXPECT_EQ(std::memcmp(a.byaRawData, b.byaRawData, sizeof(a.byaRawData)), 0);
+    EXPECT_EQ(a.nRawDataLen, b.nRawDataLen);
+    EXPECT_EQ(a.bRecordIsStm32Type, b.bRecordIsStm32Type);
+}
+
+TEST(ZevlinInfo, ClearingAnStm32RecordGivesTheResetValues) {
+    ZevlinInfo r = Stm32Record();
+    ClearZevlinInfo(&r);
+    ExpectReset(r);
+    ClearZevlinInfo(nullptr);
+}
+
+TEST(ZevlinInfo, ANewRecordAlreadyHasTheResetValues) {
+    // Storage full of garbage first, so a field left unset would show.
+    alignas(ZevlinInfo) unsigned char storage[sizeof(ZevlinInfo)];
+    std::memset(storage, 0xA5, sizeof(storage));
+    ZevlinInfo* r = new (storage) ZevlinInfo;
+    ExpectReset(*r);
+    r->~ZevlinInfo();
+}
+
+TEST(ZevlinInfo, CopiesTakeTheWholeRawBlock) {
+    ZevlinInfo src = Stm32Record();
+    src.nRawDataLen = -1;  // the block is copied whatever the length says
+    src.bRecordIsStm32Type = 0;
+    const ZevlinInfo constructed(src);
+    ExpectSame(constructed, src);
+    ZevlinInfo assigned;
+    assigned = src;
+    ExpectSame(assigned, src);
+
+    // Records in a list are independent values.
+    std::vector<ZevlinInfo> list(3, src);
+    list[1].szIP = L"10.0.0.9";
+    list[1].byaRawData[2047] = 0;
+    EXPECT_EQ(list[0].szIP, L"192.168.1.50");
+    EXPECT_NE(list[0].byaRawData[2047], 0);
+    ExpectSame(list[2], src);
+}
+
+TEST(RequestBlocks, ReadSettingsBlockIsClearedBeyondItsTargets) {
+    auto block = std::make_unique<Stm32ThreadParams>();
+    block->szNewIP = L"stale";
+    block->szIniFile = L"stale.ini";
+    block->byaData[100] = 0x55;
+    block->nDataLen = 328;
+    ClearStm32ThreadParams(block.get());
+    block->szTargetIP = L"192.168.1.50";
+    block->szTargetMAC = L"00-1A-2B-3C-4D-5E";
+    EXPECT_EQ(block->szNewIP, L"");
+    EXPECT_EQ(block->szIniFile, L"");
+    EXPECT_EQ(block->nDataLen, 0);
+    EXPECT_TRUE(std::all_of(std::begin(block->byaData), std::end(block->byaData), [](uint8_t b) { return b == 0; }));
+    ClearStm32ThreadParams(nullptr);
+
+    const Stm32ThreadParams fresh;
+    EXPECT_EQ(fresh.nDataLen, 0);
+    EXPECT_EQ(fresh.byaData[0], 0);
+    EXPECT_EQ(fresh.byaData[kZevlinRawDataSize - 1], 0);
+
+    const NBurnThreadParams nb;
+    EXPECT_TRUE(nb.szTargetIP.IsEmpty() && nb.szTargetMAC.IsEmpty() && nb.szNewIP.IsEmpty());
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+// The control layer's notification rules and the controls' behaviour, on a small dialog.
+#include "UiTestSupport.h"
+
+#include "ui/Button.h"
+#include "ui/ComboBox.h"
+#include "ui/Edit.h"
+#include "ui/IPAddressCtrl.h"
+#include "ui/ListBox.h"
+#include "ui/TabCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTimer>
+
+namespace {
+
+enum : int { kEdit = 10, kCheck, kRadio1, kRadio2, kRadio3, kList, kCombo, kDropList, kIp, kTabs, kButton };
+
+const DlgTemplate& TestTemplate() {
+    static const DlgTemplate t{
+        900, L"Controls", 300, 200, L"MS Shell Dlg", 10, 0,
+        {
+            {kEdit, CtlKind::Edit, L"", 5, 5, 100, 12, kCtlBorder | kCtlTabStop},
+            {kCheck, CtlKind::CheckBox, L"Check", 5, 20, 100, 10, kCtlTabStop},
+            {kRadio1, CtlKind::RadioButton, L"One", 5, 32, 60, 10, kCtlGroup},
+            {kRadio2, CtlKind::RadioButton, L"Two", 5, 44, 60, 10, 0},
+            {kRadio3, CtlKind::RadioButton, L"Three", 5, 56, 60, 10, 0},
+            {kList, CtlKind::ListBox, L"", 110, 5, 150, 80, kCtlBorder | kCtlTabStop},
+            {kCombo, CtlKind::ComboDropDown, L"", 5, 70, 100, 80, kCtlTabStop},
+            {kDropList, CtlKind::ComboDropList, L"", 5, 90, 100, 80, kCtlTabStop},
+            {kIp, CtlKind::IPAddress, L"", 5, 110, 90, 12, kCtlTabStop},
+            {kTabs, CtlKind::Tab, L"", 110, 100, 150, 14, kCtlTabStop},
+            {kButton, CtlKind::PushButton, L"Push", 5, 130, 50, 14, kCtlTabStop},
+        }};
+    return t;
+}
+
+class Notified : public CDialog {
+public:
+    Notified() : CDialog(TestTemplate()) {}
+    std::vector<std::pair<int, Notify>> events;
+
+protected:
+    void BindNotifications() override {
+        CDialog::BindNotifications();
+        for (int id : {kCheck, kRadio1, kRadio2, kRadio3, kButton}) OnNotify(id, Notify::Clicked, [this, id] { events.push_back({id, Notify::Clicked}); });
+        for (int id : {kList, kCombo, kDropList, kTabs}) OnNotify(id, Notify::SelChange, [this, id] { events.push_back({id, Notify::SelChange}); });
+        OnNotify(kList, Notify::DblClk, [this] { events.push_back({kList, Notify::DblClk}); });
+        for (int id : {kEdit, kIp}) OnNotify(id, Notify::Change, [this, id] { events.push_back({id, Notify::Change}); });
+        OnNotify(kCombo, Notify::EditChange, [this] { events.push_back({kCombo, Notify::EditChange}); });
+    }
+};
+
+class ControlLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dlg.Create();
+        dlg.GetDialog()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.GetDialog()));
+        QApplication::setActiveWindow(dlg.GetDialog());
+    }
+    QWidget* W(int id) { return dlg.GetDlgItem(id).GetWidget(); }
+    // A check box or radio button takes clicks on its mark and text only.
+    void ClickMark(int id) { QTest::mouseClick(W(id), Qt::LeftButton, {}, QPoint(6, W(id)->height() / 2)); }
+    int Count(int id, Notify n) {
+        int c = 0;
+        for (const auto& e : dlg.events) c += e.first == id && e.second == n;
+        return c;
+    }
+    Notified dlg;
+};
+
+TEST_F(ControlLayerTest, ControlsAreFoundByTemplateId) {
+    EXPECT_EQ(W(kEdit)->objectName(), QStringLiteral("id10"));
+    EXPECT_NE(qobject_cast<QLineEdit*>(W(kEdit)), nullptr);
+    EXPECT_EQ(dlg.GetDlgItem(kEdit).GetDlgCtrlID(), kEdit);
+    EXPECT_FALSE(dlg.GetDlgItem(4242).IsValid());
+    CWnd missing = dlg.GetDlgItem(4242);
+    missing.SetWindowText(L"x");  // a missing window takes calls quietly
+    EXPECT_EQ(missing.GetWindowText().str(), L"");
+    EXPECT_FALSE(missing.IsWindowEnabled());
+    // A dialog unit scales with the font: the template's width maps onto the window's.
+    EXPECT_EQ(dlg.GetDialog()->width(), dlg.MapDialogRect(0, 0, 300, 200).width());
+}
+
+TEST_F(ControlLayerTest, EditNotifiesEverySetAndEveryKey) {
+    CEdit edit(W(kEdit));
+    edit.SetWindowText(L"abc");
+    edit.SetWindowText(L"abc");  // unchanged, still a notification
+    EXPECT_EQ(Count(kEdit, Notify::Change), 2);
+    W(kEdit)->setFocus();
+    QTest::keyClicks(W(kEdit), "de");
+    EXPECT_EQ(Count(kEdit, Notify::Change), 4);
+    EXPECT_EQ(edit.GetWindowText().str(), L"abcde");
+}
+
+TEST_F(ControlLayerTest, ChecksAndRadiosSetByCodeDoNotNotify) {
+    CButton check(W(kCheck));
+    check.SetCheck(BST_CHECKED);
+    EXPECT_EQ(check.GetCheck(), BST_CHECKED);
+    check.SetCheck(BST_INDETERMINATE);
+    EXPECT_EQ(check.GetCheck(), BST_INDETERMINATE);
+    check.SetCheck(BST_UNCHECKED);
+    EXPECT_EQ(Count(kCheck, Notify::Clicked), 0);
+    ClickMark(kCheck);
+    EXPECT_EQ(Count(kCheck, Notify::Clicked), 1);
+    EXPECT_EQ(check.GetCheck(), BST_CHECKED);
+
+    CButton one(W(kRadio1)), two(W(kRadio2)), three(W(kRadio3));
+    one.SetCheck(BST_CHECKED);
+    two.SetCheck(BST_CHECKED);  // the group keeps one checked
+    EXPECT_EQ(one.GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(two.GetCheck(), BST_CHECKED);
+    two.SetCheck(BST_UNCHECKED);  // code can leave the group with none
+    EXPECT_EQ(one.GetCheck() + two.GetCheck() + three.GetCheck(), 0);
+    ClickMark(kRadio3);
+    EXPECT_EQ(three.GetCheck(), BST_CHECKED);
+    ClickMark(kRadio1);
+    EXPECT_EQ(one.GetCheck(), BST_CHECKED);
+    EXPECT_EQ(three.GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(Count(kRadio1, Notify::Clicked) + Count(kRadio3, Notify::Clicked), 2);
+    EXPECT_EQ(Count(kRadio2, Notify::Clicked), 0);
+}
+
+TEST_F(ControlLayerTest, ListBoxSelectionAndDoubleClick) {
+    CListBox list(W(kList));
+    EXPECT_EQ(list.AddString(L"first"), 0);
+    EXPECT_EQ(list.AddString(L"second"), 1);
+    EXPECT_EQ(list.InsertString(0, L"zero"), 0);
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetCurSel(), CListBox::LB_ERR);
+    EXPECT_EQ(list.SetCurSel(2), 2);
+    EXPECT_EQ(list.GetCurSel(), 2);
+    EXPECT_EQ(list.GetText(2).str(), L"second");
+    EXPECT_EQ(list.GetText(3).str(), L"");
+    EXPECT_EQ(list.GetTextLen(7), CListBox::LB_ERR);
+    EXPECT_EQ(list.SetCurSel(9), CListBox::LB_ERR);
+    list.SetCurSel(-1);
+    EXPECT_EQ(list.GetCurSel(), CListBox::LB_ERR);
+    EXPECT_EQ(Count(kList, Notify::SelChange), 0);
+
+    auto* widget = qobject_cast<QListWidget*>(W(kList));
+    ClickLine(widget, 1);
+    EXPECT_EQ(Count(kList, Notify::SelChange), 1);
+    EXPECT_EQ(list.GetCurSel(), 1);
+    ClickLine(widget, 1, true);
+    EXPECT_EQ(Count(kList, Notify::DblClk), 1);
+    // Beside the lines: still a double click, with the selection as it was.
+    QTest::mouseDClick(widget->viewport(), Qt::LeftButton, {}, QPoint(10, widget->viewport()->height() - 3));
+    EXPECT_EQ(Count(kList, Notify::DblClk), 2);
+
+    list.ResetContent();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetCurSel(), CListBox::LB_ERR);
+    EXPECT_EQ(Count(kList, Notify::SelChange), 1);  // emptying by code is quiet too
+}
+
+TEST_F(ControlLayerTest, ComboSelectionByCodeIsQuietByTheUserIsNot) {
+    for (int id : {kCombo, kDropList}) {
+        SCOPED_TRACE(id);
+        CComboBox combo(W(id));
+        combo.AddString(L"a");
+        combo.AddString(L"b");
+        combo.SetItemData(1, 77);
+        EXPECT_EQ(combo.GetCurSel(), -1);  // adding items selects nothing
+        EXPECT_EQ(combo.SetCurSel(1), 1);
+        EXPECT_EQ(combo.GetItemData(1), 77u);
+        EXPECT_EQ(combo.GetItemData(5), 0u);
+        EXPECT_EQ(combo.GetWindowText().str(), L"b");
+        EXPECT_EQ(combo.SetCurSel(2), CComboBox::CB_ERR);
+        EXPECT_EQ(combo.GetCurSel(), -1);
+        combo.SetWindowText(L"?");
+        EXPECT_EQ(combo.GetWindowText().str(), L"?");
+        EXPECT_EQ(Count(id, Notify::SelChange), 0);
+
+        W(id)->setFocus();
+        QTest::keyClick(W(id), Qt::Key_Down);
+        EXPECT_EQ(Count(id, Notify::SelChange), 1);
+        EXPECT_EQ(combo.GetCurSel(), 0);
+    }
+    W(kCombo)->setFocus();
+    QTest::keyClicks(W(kCombo), "x");
+    EXPECT_EQ(Count(kCombo, Notify::EditChange), 1);
+}
+
+TEST_F(ControlLayerTest, IpAddressControlFields) {
+    CIPAddressCtrl ip(W(kIp));
+    EXPECT_TRUE(ip.IsBlank());
+    ip.SetAddress(0x0A000105u);
+    EXPECT_EQ(ip.GetWindowText().str(), L"10.0.1.5");
+    DWORD value = 0;
+    EXPECT_EQ(ip.GetAddress(value), 4);
+    EXPECT_EQ(value, 0x0A000105u);
+    EXPECT_EQ(Count(kIp, Notify::Change), 1);
+
+    ip.ClearAddress();
+    auto* widget = dynamic_cast<IPAddressWidget*>(W(kIp));
+    widget->Field(0)->setFocus();
+    for (char c : std::string("192.16.300")) QTest::keyClick(QApplication::focusWidget(), c);
+    BYTE f[4];
+    EXPECT_EQ(ip.GetAddress(f[0], f[1], f[2], f[3]), 3);  // the last field is still blank
+    EXPECT_EQ(f[0], 192);
+    EXPECT_EQ(f[1], 16);
+    EXPECT_EQ(f[2], 255);  // a number above 255 is cut
+    EXPECT_EQ(f[3], 0);
+    EXPECT_EQ(QApplication::focusWidget(), widget->Field(3));  // three digits move on
+}
+
+TEST_F(ControlLayerTest, TabsSelectedByCodeAreQuiet) {
+    CTabCtrl tabs(W(kTabs));
+    EXPECT_EQ(tabs.InsertItem(0, L"Basic"), 0);
+    EXPECT_EQ(tabs.InsertItem(1, L"Serial"), 1);
+    EXPECT_EQ(tabs.SetCurSel(1), 0);
+    EXPECT_EQ(tabs.GetCurSel(), 1);
+    EXPECT_EQ(Count(kTabs, Notify::SelChange), 0);
+    auto* bar = qobject_cast<QTabBar*>(W(kTabs));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    EXPECT_EQ(tabs.GetCurSel(), 0);
+    EXPECT_EQ(Count(kTabs, Notify::SelChange), 1);
+}
+
+TEST_F(ControlLayerTest, EnterConfirmsUnlessOnAPushButton) {
+    // Enter on a push button clicks it and leaves the dialog open.
+    W(kButton)->setFocus();
+    QTest::keyClick(W(kButton), Qt::Key_Return);
+    EXPECT_EQ(Count(kButton, Notify::Clicked), 1);
+    EXPECT_TRUE(dlg.GetDialog()->isVisible());
+    // Elsewhere it ends the dialog with IDOK.
+    W(kEdit)->setFocus();
+    QTest::keyClick(W(kEdit), Qt::Key_Return);
+    EXPECT_FALSE(dlg.GetDialog()->isVisible());
+    EXPECT_EQ(dlg.GetDialog()->result(), IDOK);
+}
+
+TEST_F(ControlLayerTest, EnableAndShowReportThePreviousState) {
+    CWnd edit = dlg.GetDlgItem(kEdit);
+    EXPECT_FALSE(edit.EnableWindow(FALSE));
+    EXPECT_TRUE(edit.EnableWindow(TRUE));
+    EXPECT_TRUE(edit.ShowWindow(SW_HIDE));
+    EXPECT_FALSE(edit.IsWindowVisible());
+    EXPECT_FALSE(edit.ShowWindow(SW_SHOW));
+    EXPECT_TRUE(edit.IsWindowVisible());
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// Test support for the dialogs: a scripted finder manager, a message-box recorder and control look-ups.
+#pragma once
+
+#include "ui/Dialog.h"
+#include "ui/IZevlinFinderManager.h"
+#include "ui/MessageBox.h"
+
+#include <QListWidget>
+#include <QTest>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+// A manager whose search "finds" the records it was given, for each value of the ports box.
+class FakeFinderManager : public IZevlinFinderManager {
+public:
+    struct SendCall {
+        int bStm32;
+        CString ip, mac, newIP;
+    };
+    struct IniCall {
+        CString ip, mac, file;
+    };
+
+    explicit FakeFinderManager(int method = 3) : m_method(method) {}
+
+    int GetFindMethod() override { return m_method; }
+    int FindAndFillList(int nMethod, int bPorts, int nFlag, CListBox* pList, CWnd* pCountWnd) override {
+        m_method = nMethod;
+        findCalls.push_back({nMethod, bPorts, nFlag});
+        const auto& lines = Lines(bPorts);
+        if (pList) {
+            pList->ResetContent();
+            for (const ZevlinInfo& r : lines) {
+                CString line;
+                line.Format(L"%-15s %-17s  [%s]", r.szIP, r.szMAC, r.szPlatformName);
+                pList->AddString(line);
+            }
+        }
+        if (pCountWnd) {
+            CString n;
+            n.Format(L"%i", static_cast<int>(units.size()));
+            pCountWnd->SetWindowText(n);
+        }
+        return findResult;
+    }
+    CString GetRecord(int bPorts, int nIndex, CString* pszMAC, int* pbIsStm32, ZevlinInfo* pCopy) override {
+        recordCalls.push_back({bPorts, nIndex});
+        ZevlinInfo r;
+        ClearZevlinInfo(&r);
+        CString ip, mac;
+        const auto& lines = Lines(bPorts);
+        if (nIndex >= 0 && nIndex < static_cast<int>(lines.size())) {
+            r = lines[static_cast<size_t>(nIndex)];
+            ip = r.szIP;
+            mac = r.szMAC;
+        }
+        if (pszMAC) *pszMAC = mac;
+        if (pbIsStm32) *pbIsStm32 = ip.IsEmpty() ? 0 : r.bRecordIsStm32Type;
+        if (pCopy) *pCopy = r;
+        return ip;
+    }
+    int SendNewIPOrDefaults(int bStm32, CString szIP, CString szMAC, CString szNewIP) override {
+        sendCalls.push_back({bStm32, szIP, szMAC, szNewIP});
+        return sendResult;
+    }
+    int SendConfigFromIniFile(CString szIP, CString szMAC, CString szIniFile) override {
+        iniCalls.push_back({szIP, szMAC, szIniFile});
+        return sendResult;
+    }
+
+    const std::vector<ZevlinInfo>& Lines(int bPorts) const { return bPorts ? portLines : units; }
+
+    struct FindCall {
+        int method, bPorts, flag;
+    };
+    struct RecordCall {
+        int bPorts, index;
+    };
+    std::vector<ZevlinInfo> units;      // list without ports
+    std::vector<ZevlinInfo> portLines;  // list with ports
+    int findResult = 1;
+    int sendResult = 1;
+    std::vector<FindCall> findCalls;
+    std::vector<RecordCall> recordCalls;
+    std::vector<SendCall> sendCalls;
+    std::vector<IniCall> iniCalls;
+
+private:
+    int m_method;
+};
+
+inline ZevlinInfo MakeUnit(const wchar_t* ip, const wchar_t* mac, bool stm32) {
+    ZevlinInfo r;
+    ClearZevlinInfo(&r);
+    r.szIP = ip;
+    r.szMAC = mac;
+    r.szPlatformName = stm32 ? L"Stm32" : L"MOD5270";
+    r.bRecordIsStm32Type = stm32 ? 1 : 0;
+    r.nRawDataLen = stm32 ? 328 : -1;
+    return r;
+}
+
+// Answers message boxes from a queue (IDOK when it is empty) and keeps what they said.
+class MessageBoxRecorder {
+public:
+    struct Box {
+        CString text, caption;
+        unsigned type;
+    };
+    MessageBoxRecorder() {
+        m_previous = SetMessageBoxHandler([this](const CString& text, const CString& caption, unsigned type) {
+            boxes.push_back({text, caption, type});
+            if (answers.empty()) return static_cast<int>(IDOK);
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+    }
+    ~MessageBoxRecorder() { SetMessageBoxHandler(m_previous); }
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    std::vector<Box> boxes;
+    std::deque<int> answers;
+
+private:
+    MessageBoxHandler m_previous;
+};
+
+inline std::wstring Ws(const CString& s) { return s.str(); }
+
+template <class T>
+T* Control(const CDialog& dlg, int id) {
+    return qobject_cast<T*>(dlg.GetDlgItem(id).GetWidget());
+}
+
+// Clicks line `row` of a list box as the user would (the list box must be visible).
+inline void ClickLine(QListWidget* list, int row, bool doubleClick = false) {
+    const QRect r = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    if (doubleClick) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}

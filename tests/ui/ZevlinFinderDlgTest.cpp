@@ -1,0 +1,413 @@
+#include "UiTestSupport.h"
+
+#include "ui/Resource.h"
+#include "ui/ZevlinFinderDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+const wchar_t* const kNbIP = L"10.0.0.10";
+const wchar_t* const kNbMAC = L"00-03-F4-01-02-03";
+const wchar_t* const kStIP = L"10.0.0.20";
+const wchar_t* const kStMAC = L"00-80-E1-0A-0B-0C";
+
+struct LaunchCall {
+    CString file, params;
+    int wait;
+};
+
+class MainDialogTest : public ::testing::Test {
+protected:
+    void Build(int method = 3) {
+        auto manager = std::make_unique<FakeFinderManager>(method);
+        fake = manager.get();
+        fake->units = {MakeUnit(kNbIP, kNbMAC, false), MakeUnit(kStIP, kStMAC, true)};
+        // The port view lists the STM32 unit first: a selection read from the wrong list hits another unit.
+        fake->portLines = {MakeUnit(kStIP, kStMAC, true), MakeUnit(kNbIP, kNbMAC, false)};
+        ZevlinFinderDlgServices services;
+        services.getDefaultBrowserPath = [this](CString* path) {
+            if (browserPath.IsEmpty()) return 0;
+            *path = browserPath;
+            return 1;
+        };
+        services.runProgram = [this](const wchar_t* file, const wchar_t* params, int wait) {
+            launches.push_back({CString(file), CString(params), wait});
+            return 1;
+        };
+        services.getMyIPAddress = [this](CString* ip, int*, int* link, CString*, CString*) {
+            *ip = myIP;
+            *link = myLink;
+            return myLink;
+        };
+        services.isExistingFile = [this](CString) { return iniExists; };
+        dlg = std::make_unique<CZevlinFinderDlg>(std::move(manager), std::move(services));
+        dlg->Create();
+        dlg->GetDialog()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg->GetDialog()));
+    }
+    void TearDown() override { dlg.reset(); }
+
+    QWidget* W(int id) const { return dlg->GetDlgItem(id).GetWidget(); }
+    CString Text(int id) const { return dlg->GetDlgItem(id).GetWindowText(); }
+    bool Enabled(int id) const { return W(id)->isEnabled(); }
+    QListWidget* List() const { return Control<QListWidget>(*dlg, IDC_LIST_DEVICES); }
+    void Find() { QTest::mouseClick(W(IDC_BUTTON_FIND), Qt::LeftButton); }
+
+    FakeFinderManager* fake = nullptr;
+    std::unique_ptr<CZevlinFinderDlg> dlg;
+    CString myIP = L"10.0.0.1";
+    int myLink = 1;
+    CString browserPath;
+    int iniExists = 1;
+    std::vector<LaunchCall> launches;
+};
+
+TEST_F(MainDialogTest, StartsWithThePartsTextsAndStates) {
+    Build();
+    EXPECT_EQ(dlg->GetDialog()->windowTitle(), QStringLiteral("ZevlinFinder v.3.0.0.19"));
+    const struct {
+        int id;
+        const wchar_t* text;
+        bool enabled;
+    } expected[] = {
+        {IDC_BUTTON_FIND, L"Find", true},
+        {IDC_STATIC_TITLE, L"Kelmora ethernet converter finder", true},
+        {IDC_STATIC_FOUND_LABEL, L"Found:", true},
+        {IDC_STATIC_FOUND_COUNT, L"", true},
+        {IDC_STATIC_MYIP_LABEL, L"My IP:", true},
+        {IDC_STATIC_MYIP, L"10.0.0.1", true},
+        {IDC_CHECK_SHOW_PORTS, L"Show also Ports supported", true},
+        {IDC_BUTTON_SEND_NEWIP, L"Send default config and new IP", false},
+        {IDC_STATIC_NEWIP_LABEL, L"New IP:", true},
+        {IDC_BUTTON_SEND_INI, L"Send config to Zevlin (from ini-file)", false},
+        {IDC_STATIC_INI_LABEL, L"Ini file name for send", false},
+        {IDC_EDIT_INI_FILE, L"Data_forWrite.ini", false},
+        {IDC_RADIO_FIND_ALL, L"Find All", true},
+        {IDC_RADIO_FIND_NBURN, L"Find only NetBurn", true},
+        {IDC_RADIO_FIND_STM32, L"Find only Stm32", true},
+        {IDC_STATIC_SELECTED_LABEL, L"Selected:", true},
+        {IDC_STATIC_SELECTED, L"", true},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.id);
+        ASSERT_NE(W(e.id), nullptr);
+        EXPECT_EQ(Text(e.id).str(), std::wstring(e.text));
+        EXPECT_EQ(Enabled(e.id), e.enabled);
+        EXPECT_TRUE(W(e.id)->isVisible());
+    }
+    CIPAddressCtrl ip(W(IDC_IPADDRESS_NEWIP));
+    DWORD address = 0;
+    EXPECT_EQ(ip.GetAddress(address), 4);
+    EXPECT_EQ(address, 0xC0A801F1u);  // 192.168.1.241
+    EXPECT_FALSE(ip.IsWindowEnabled());
+    EXPECT_FALSE(W(IDC_BUTTON_HELPER1)->isVisible());
+    EXPECT_EQ(CButton(W(IDC_CHECK_SHOW_PORTS)).GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(CButton(W(IDC_RADIO_FIND_ALL)).GetCheck(), BST_CHECKED);
+    EXPECT_EQ(CButton(W(IDC_RADIO_FIND_NBURN)).GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(CButton(W(IDC_RADIO_FIND_STM32)).GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(List()->count(), 0);
+
+    // The list lines are columns: the list's font has a fixed pitch.
+    const QFontInfo listFont(List()->font());
+    EXPECT_TRUE(listFont.fixedPitch()) << listFont.family().toStdString();
+    EXPECT_EQ(List()->font().pointSize(), 10);
+}
+
+TEST_F(MainDialogTest, OwnAddressOrDisconnected) {
+    myLink = 0;
+    Build();
+    EXPECT_EQ(Text(IDC_STATIC_MYIP).str(), L"Disconnected!");
+    myLink = 1;
+    myIP = L"10.9.8.7";
+    Find();
+    EXPECT_EQ(Text(IDC_STATIC_MYIP).str(), L"10.9.8.7");
+}
+
+TEST_F(MainDialogTest, TabOrderFollowsTheTemplate) {
+    Build();
+    std::vector<std::string> chain;
+    QWidget* start = W(IDC_LIST_DEVICES);
+    QWidget* w = start;
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dlg->GetDialog()) && w != dlg->GetDialog()) {
+            QWidget* owner = w->objectName().startsWith(QLatin1String("field")) ? w->parentWidget() : w;
+            const std::string name = owner->objectName().toStdString();
+            if (chain.empty() || chain.back() != name) chain.push_back(name);
+        }
+        w = w->nextInFocusChain();
+    } while (w != start);
+    const std::vector<std::string> expected = {"id1001", "id1002", "id1009", "id1100", "id1104", "id1106", "id1108"};
+    EXPECT_EQ(chain, expected);
+}
+
+TEST_F(MainDialogTest, RadioButtonsChooseTheSearchMethod) {
+    Build();
+    const struct {
+        int radio;
+        int method;
+    } cases[] = {{IDC_RADIO_FIND_NBURN, 1}, {IDC_RADIO_FIND_STM32, 2}, {IDC_RADIO_FIND_ALL, 3}};
+    for (const auto& c : cases) {
+        QTest::mouseClick(W(c.radio), Qt::LeftButton);
+        Find();
+        ASSERT_FALSE(fake->findCalls.empty());
+        EXPECT_EQ(fake->findCalls.back().method, c.method);
+        EXPECT_EQ(fake->findCalls.back().flag, 1);
+    }
+    // None checked: "Find All".
+    for (int id : {IDC_RADIO_FIND_ALL, IDC_RADIO_FIND_NBURN, IDC_RADIO_FIND_STM32}) CButton(W(id)).SetCheck(BST_UNCHECKED);
+    QTest::mouseClick(W(IDC_RADIO_FIND_NBURN), Qt::LeftButton);
+    CButton(W(IDC_RADIO_FIND_NBURN)).SetCheck(BST_UNCHECKED);
+    Find();
+    EXPECT_EQ(fake->findCalls.back().method, 3);
+}
+
+TEST_F(MainDialogTest, ManagersMethodPresetsTheRadioAndSendText) {
+    Build(2);
+    EXPECT_EQ(CButton(W(IDC_RADIO_FIND_STM32)).GetCheck(), BST_CHECKED);
+    EXPECT_EQ(CButton(W(IDC_RADIO_FIND_ALL)).GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(Text(IDC_BUTTON_SEND_NEWIP).str(), L"Send new IP");
+    dlg.reset();
+    Build(1);
+    EXPECT_EQ(CButton(W(IDC_RADIO_FIND_NBURN)).GetCheck(), BST_CHECKED);
+    EXPECT_EQ(Text(IDC_BUTTON_SEND_NEWIP).str(), L"Send default config and new IP");
+}
+
+TEST_F(MainDialogTest, FindFillsTheListAndTheCount) {
+    Build();
+    Find();
+    ASSERT_EQ(List()->count(), 2);
+    EXPECT_TRUE(List()->item(0)->text().startsWith(QStringLiteral("10.0.0.10       00-03-F4-01-02-03  [MOD5270]")));
+    EXPECT_EQ(Text(IDC_STATIC_FOUND_COUNT).str(), L"2");
+    EXPECT_EQ(dlg->GetDlgItem(IDC_LIST_DEVICES).GetWidget()->property("currentRow").toInt(), -1);
+    EXPECT_EQ(CListBox(W(IDC_LIST_DEVICES)).GetCurSel(), -1);
+    EXPECT_FALSE(QApplication::overrideCursor());  // the wait cursor is gone again
+}
+
+TEST_F(MainDialogTest, SelectingALineEnablesWhatFitsTheUnit) {
+    Build();
+    Find();
+    ClickLine(List(), 1);  // STM32
+    EXPECT_EQ(Text(IDC_BUTTON_SEND_NEWIP).str(), L"Send new IP");
+    for (int id : {IDC_BUTTON_SEND_NEWIP, IDC_IPADDRESS_NEWIP, IDC_BUTTON_SEND_INI, IDC_EDIT_INI_FILE, IDC_STATIC_INI_LABEL}) {
+        EXPECT_TRUE(Enabled(id)) << id;
+    }
+    EXPECT_EQ(Text(IDC_STATIC_SELECTED).str(), L"IP: 10.0.0.20, MAC: 00-80-E1-0A-0B-0C");
+
+    ClickLine(List(), 0);  // NetBurner
+    EXPECT_EQ(Text(IDC_BUTTON_SEND_NEWIP).str(), L"Send default config and new IP");
+    EXPECT_TRUE(Enabled(IDC_BUTTON_SEND_NEWIP));
+    EXPECT_TRUE(Enabled(IDC_IPADDRESS_NEWIP));
+    for (int id : {IDC_BUTTON_SEND_INI, IDC_EDIT_INI_FILE, IDC_STATIC_INI_LABEL}) EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_EQ(Text(IDC_STATIC_SELECTED).str(), L"IP: 10.0.0.10, MAC: 00-03-F4-01-02-03");
+}
+
+TEST_F(MainDialogTest, NewSearchDisablesTheUnitActions) {
+    Build();
+    Find();
+    ClickLine(List(), 1);
+    ASSERT_TRUE(Enabled(IDC_BUTTON_SEND_NEWIP));
+    Find();
+    for (int id : {IDC_BUTTON_SEND_NEWIP, IDC_IPADDRESS_NEWIP, IDC_BUTTON_SEND_INI, IDC_EDIT_INI_FILE, IDC_STATIC_INI_LABEL}) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+    EXPECT_EQ(Text(IDC_STATIC_SELECTED).str(), L"");
+
+    // Even when asked directly, nothing goes out for an empty selection.
+    MessageBoxRecorder boxes;
+    dlg->OnButtonSendNewIP();
+    dlg->OnButtonSendIniConfig();
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(fake->sendCalls.empty());
+    EXPECT_TRUE(fake->iniCalls.empty());
+}
+
+TEST_F(MainDialogTest, SelectionUsesThePortsValueOfTheSearchThatFilledTheList) {
+    Build();
+    Find();  // without ports: line 0 is the NetBurner unit
+    QTest::mouseClick(W(IDC_CHECK_SHOW_PORTS), Qt::LeftButton);
+    ASSERT_EQ(CButton(W(IDC_CHECK_SHOW_PORTS)).GetCheck(), BST_CHECKED);
+    ClickLine(List(), 0);
+    EXPECT_EQ(Text(IDC_STATIC_SELECTED).str(), L"IP: 10.0.0.10, MAC: 00-03-F4-01-02-03");
+    EXPECT_EQ(fake->recordCalls.back().bPorts, 0);
+
+    MessageBoxRecorder boxes;
+    QTest::mouseClick(W(IDC_BUTTON_SEND_NEWIP), Qt::LeftButton);
+    ASSERT_EQ(fake->sendCalls.size(), 1u);
+    EXPECT_EQ(Ws(fake->sendCalls[0].ip), kNbIP);
+    EXPECT_EQ(fake->sendCalls[0].bStm32, 0);
+
+    Find();  // now with ports: line 0 is the STM32 unit
+    EXPECT_EQ(fake->findCalls.back().bPorts, 1);
+    ClickLine(List(), 0);
+    EXPECT_EQ(Text(IDC_STATIC_SELECTED).str(), L"IP: 10.0.0.20, MAC: 00-80-E1-0A-0B-0C");
+}
+
+TEST_F(MainDialogTest, SendNewIPAsksSendsAndReports) {
+    Build();
+    Find();
+    ClickLine(List(), 1);  // STM32
+    // The user types a new address into the four fields.
+    CIPAddressCtrl(W(IDC_IPADDRESS_NEWIP)).ClearAddress();
+    auto* ipWidget = dynamic_cast<IPAddressWidget*>(W(IDC_IPADDRESS_NEWIP));
+    QApplication::setActiveWindow(dlg->GetDialog());
+    ipWidget->Field(0)->setFocus();
+    for (char c : std::string("10.0.0.77")) QTest::keyClick(QApplication::focusWidget(), c);  // "." moves on
+    ASSERT_EQ(dlg->GetDlgItem(IDC_IPADDRESS_NEWIP).GetWindowText().str(), L"10.0.0.77");
+
+    {
+        MessageBoxRecorder boxes;
+        boxes.answers = {IDCANCEL};
+        QTest::mouseClick(W(IDC_BUTTON_SEND_NEWIP), Qt::LeftButton);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(Ws(boxes.boxes[0].text), L"Are you sure to set new IP 10.0.0.77 instead of IP 10.0.0.20 (MAC 00-80-E1-0A-0B-0C)?");
+        EXPECT_EQ(Ws(boxes.boxes[0].caption), L"ZevlinFinder");
+        EXPECT_EQ(boxes.boxes[0].type, MB_OKCANCEL | MB_ICONQUESTION);
+        EXPECT_TRUE(fake->sendCalls.empty());
+    }
+    {
+        MessageBoxRecorder boxes;
+        QTest::mouseClick(W(IDC_BUTTON_SEND_NEWIP), Qt::LeftButton);
+        ASSERT_EQ(fake->sendCalls.size(), 1u);
+        EXPECT_EQ(fake->sendCalls[0].bStm32, 1);
+        EXPECT_EQ(Ws(fake->sendCalls[0].ip), kStIP);
+        EXPECT_EQ(Ws(fake->sendCalls[0].mac), kStMAC);
+        EXPECT_EQ(Ws(fake->sendCalls[0].newIP), L"10.0.0.77");
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(Ws(boxes.boxes[1].text), L"Sending OK!\n\nUse the Find button for a new search.");
+        EXPECT_EQ(boxes.boxes[1].type, MB_OK | MB_ICONINFORMATION);
+    }
+    const struct {
+        int line;
+        const wchar_t* report;
+    } failures[] = {
+        {1, L"Can't send new IP or new configuration to IP 10.0.0.20, MAC 00-80-E1-0A-0B-0C!"},
+        {0, L"Can't send basic configuration to IP 10.0.0.10, MAC 00-03-F4-01-02-03!"},
+    };
+    fake->sendResult = 0;
+    for (const auto& f : failures) {
+        MessageBoxRecorder boxes;
+        ClickLine(List(), f.line);
+        QTest::mouseClick(W(IDC_BUTTON_SEND_NEWIP), Qt::LeftButton);
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(Ws(boxes.boxes[1].text), f.report);
+        EXPECT_EQ(Ws(boxes.boxes[1].caption), L"ZevlinFinder");
+        EXPECT_EQ(boxes.boxes[1].type, MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+TEST_F(MainDialogTest, SendIniConfigAsksSendsAndReports) {
+    Build();
+    Find();
+    ClickLine(List(), 1);  // STM32
+    CEdit(W(IDC_EDIT_INI_FILE)).SetWindowText(L"");
+    {
+        MessageBoxRecorder boxes;
+        QTest::mouseClick(W(IDC_BUTTON_SEND_INI), Qt::LeftButton);
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(Ws(boxes.boxes[0].text), L"Are you sure to send new config to IP 10.0.0.20 from file \"Data_forWrite.ini\"?");
+        EXPECT_EQ(boxes.boxes[0].type, MB_OKCANCEL | MB_ICONQUESTION);
+        ASSERT_EQ(fake->iniCalls.size(), 1u);
+        EXPECT_EQ(Ws(fake->iniCalls[0].file), L"Data_forWrite.ini");
+        EXPECT_EQ(Ws(fake->iniCalls[0].mac), kStMAC);
+        EXPECT_EQ(Ws(boxes.boxes[1].text), L"Sending OK!");
+        EXPECT_EQ(boxes.boxes[1].type, MB_OK | MB_ICONINFORMATION);
+    }
+    CEdit(W(IDC_EDIT_INI_FILE)).SetWindowText(L"unit.ini");
+    fake->sendResult = 0;
+    const struct {
+        int exists;
+        const wchar_t* report;
+    } failures[] = {{1, L"Can't send configuration to IP 10.0.0.20!"},
+                    {0, L"Can't send configuration to IP 10.0.0.20! Is ini-file exist?"}};
+    for (const auto& f : failures) {
+        iniExists = f.exists;
+        MessageBoxRecorder boxes;
+        QTest::mouseClick(W(IDC_BUTTON_SEND_INI), Qt::LeftButton);
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(Ws(fake->iniCalls.back().file), L"unit.ini");
+        EXPECT_EQ(Ws(boxes.boxes[1].text), f.report);
+        EXPECT_EQ(boxes.boxes[1].type, MB_OK | MB_ICONEXCLAMATION);
+    }
+    {
+        MessageBoxRecorder boxes;
+        boxes.answers = {IDCANCEL};
+        const size_t before = fake->iniCalls.size();
+        QTest::mouseClick(W(IDC_BUTTON_SEND_INI), Qt::LeftButton);
+        EXPECT_EQ(fake->iniCalls.size(), before);
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+    }
+}
+
+TEST_F(MainDialogTest, DoubleClickOpensANetBurnerUnitsPage) {
+    Build();
+    Find();
+    ClickLine(List(), 0, true);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(Ws(launches[0].file), L"firefox");
+    EXPECT_EQ(Ws(launches[0].params), L"http://10.0.0.10");
+    EXPECT_LT(launches[0].wait, 0);  // the dialog does not wait for the browser
+
+    browserPath = L"/usr/bin/chromium";
+    ClickLine(List(), 0, true);
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_EQ(Ws(launches[1].file), L"/usr/bin/chromium");
+    EXPECT_EQ(Ws(launches[1].params), L"http://10.0.0.10");
+
+    // An STM32 unit has no web page to open.
+    ClickLine(List(), 1, true);
+    EXPECT_EQ(launches.size(), 2u);
+}
+
+TEST_F(MainDialogTest, DoubleClickWithoutSelectionDoesNothing) {
+    Build();
+    Find();
+    CListBox(W(IDC_LIST_DEVICES)).SetCurSel(-1);
+    // Below the last line.
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, QPoint(20, List()->viewport()->height() - 5));
+    EXPECT_EQ(CListBox(W(IDC_LIST_DEVICES)).GetCurSel(), -1);
+    EXPECT_TRUE(launches.empty());
+    // On an empty list.
+    fake->units.clear();
+    Find();
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_TRUE(launches.empty());
+}
+
+TEST_F(MainDialogTest, AboutItemOpensTheAboutBox) {
+    Build();
+    QString seenTitle;
+    QString seenName;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        seenTitle = box->windowTitle();
+        if (auto* name = box->findChild<QLabel*>(QStringLiteral("id1501"))) seenName = name->text();
+        if (auto* ok = box->findChild<QPushButton*>(QStringLiteral("id1"))) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    dlg->OnSysCommand(IDM_ABOUTBOX, 0);
+    EXPECT_EQ(seenTitle, QStringLiteral("About ZevlinFinder"));
+    EXPECT_EQ(seenName, QStringLiteral("ZevlinFinder, Version 3.0.0.19"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainDialogTest, EscapeEndsTheDialog) {
+    auto manager = std::make_unique<FakeFinderManager>();
+    CZevlinFinderDlg modal(std::move(manager), ZevlinFinderDlgServices{});
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(modal.DoModal(), IDCANCEL);
+    EXPECT_FALSE(modal.HasWindow());
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+// What the main dialog asks of the finder manager: search and list, hand out listed records, send.
+//
+// The dialog owns one manager for its whole life; every call runs on the user-interface thread and
+// blocks until the workers have answered or their waits have run out.
+#pragma once
+
+#include "platform/CString.h"
+#include "ui/ListBox.h"
+#include "ui/pending/LibraryStandIns.h"
+
+#include <memory>
+
+class IZevlinFinderManager {
+public:
+    virtual ~IZevlinFinderManager() = default;
+
+    virtual int GetFindMethod() = 0;
+    // Searches with `nMethod` (1 NetBurner, 2 STM32, 3 both), fills the list box with one line per
+    // unit (or unit and port with `bPorts`) and writes the unit count into `pCountWnd`; 1 when the
+    // search ended in time.
+    virtual int FindAndFillList(int nMethod, int bPorts, int nFlag, CListBox* pList, CWnd* pCountWnd) = 0;
+    // The IP text of the listed record at `nIndex` ("" when there is none); `bPorts` must be the value
+    // of the search that filled the list.
+    virtual CString GetRecord(int bPorts, int nIndex, CString* pszMAC, int* pbIsStm32, ZevlinInfo* pCopy) = 0;
+    virtual int SendNewIPOrDefaults(int bStm32, CString szIP, CString szMAC, CString szNewIP) = 0;
+    virtual int SendConfigFromIniFile(CString szIP, CString szMAC, CString szIniFile) = 0;
+};
+
+// The real manager with its two workers, started with the given search method and test mode.
+std::unique_ptr<IZevlinFinderManager> CreateZevlinFinderManager(int nFindMethod, int bTestMode);

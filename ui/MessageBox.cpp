@@ -1,0 +1,90 @@
+#include "ui/MessageBox.h"
+
+#include "core/SysOut.h"
+#include "ui/QtText.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
+
+#include <mutex>
+
+namespace {
+
+std::mutex& HandlerLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+MessageBoxHandler& Handler() {
+    static MessageBoxHandler handler;
+    return handler;
+}
+
+int ShowQtBox(const CString& text, const CString& caption, unsigned type) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(ToQString(caption));
+    box.setText(ToQString(text));
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MB_YESNOCANCEL:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Cancel: return IDCANCEL;
+    default: return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+    }
+}
+
+} // namespace
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+    std::lock_guard<std::mutex> g(HandlerLock());
+    MessageBoxHandler previous = std::move(Handler());
+    Handler() = std::move(handler);
+    return previous;
+}
+
+int MessageBoxWithCaption(const CString& text, const CString& caption, unsigned type) {
+    MessageBoxHandler handler;
+    {
+        std::lock_guard<std::mutex> g(HandlerLock());
+        handler = Handler();
+    }
+    if (handler) return handler(text, caption, type);
+
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !qobject_cast<QApplication*>(app)) {
+        // No windows to show it in: the text must not get lost.
+        WriteLnWarnToLog(L"%s: %s", caption, text);
+        return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+    }
+    if (QThread::currentThread() == app->thread()) return ShowQtBox(text, caption, type);
+    int answer = IDCANCEL;
+    QMetaObject::invokeMethod(app, [&] { answer = ShowQtBox(text, caption, type); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+int AfxMessageBox(const wchar_t* text, unsigned type) { return MessageBoxWithCaption(CString(text), CString(kAppTitle), type); }

@@ -1,0 +1,37 @@
+// Ids of the dialogs, their controls, the icon and the strings.
+#pragma once
+
+enum : int {
+    IDD_ABOUTBOX = 100,
+    IDS_ABOUTBOX = 101,
+    IDR_MAINFRAME = 128,
+    IDD_ZEVLINFINDER_DIALOG = 129,
+
+    IDC_LIST_DEVICES = 1001,
+    IDC_BUTTON_FIND = 1002,
+    IDC_STATIC_TITLE = 1003,
+    IDC_STATIC_FOUND_LABEL = 1004,
+    IDC_STATIC_FOUND_COUNT = 1005,
+    IDC_STATIC_MYIP_LABEL = 1006,
+    IDC_STATIC_NEWIP_LABEL = 1007,
+    IDC_STATIC_MYIP = 1008,
+    IDC_CHECK_SHOW_PORTS = 1009,
+    IDC_BUTTON_SEND_NEWIP = 1100,
+    IDC_IPADDRESS_NEWIP = 1104,
+    IDC_BUTTON_SEND_INI = 1106,
+    IDC_STATIC_INI_LABEL = 1107,
+    IDC_EDIT_INI_FILE = 1108,
+    IDC_BUTTON_HELPER1 = 1400,
+    IDC_RADIO_FIND_ALL = 1401,
+    IDC_RADIO_FIND_NBURN = 1402,
+    IDC_RADIO_FIND_STM32 = 1403,
+    IDC_STATIC_SELECTED_LABEL = 1404,
+    IDC_STATIC_SELECTED = 1405,
+
+    IDC_STATIC_ABOUT_ICON = 1500,
+    IDC_STATIC_ABOUT_NAME = 1501,
+    IDC_STATIC_ABOUT_TEXT = 1502,
+};
+
+// String resources by id; an empty text for an id that has none.
+const wchar_t* LoadResourceString(int id);

@@ -1,0 +1,75 @@
+// The application object and the program's start and end.
+//
+// The program's static objects are built in one fixed order, which this translation unit pins down:
+// the time lock, the NetBurner timer map, the application object, the STM32 timer map and, last, the
+// logger; they are destroyed in the opposite order when the process exits, the logger first.
+#include "ui/ZevlinFinderApp.h"
+
+#include "core/SysOut.h"
+#include "ui/QtText.h"
+#include "ui/ZevlinFinderDlg.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+CZevlinFinderApp theApp;
+
+void CZevlinFinderApp::SetRegistryKey(const wchar_t* key) { QCoreApplication::setOrganizationName(ToQString(key)); }
+
+BOOL CZevlinFinderApp::InitInstance() {
+    SetRegistryKey(L"Local AppWizard-Generated Applications");
+    {
+        CZevlinFinderDlg dlg;
+        dlg.DoModal();
+    }  // the dialog, its manager and workers go here
+    return FALSE;
+}
+
+namespace {
+
+bool g_startingWindowSystem = false;
+
+// While the windowing system starts, its complaints are collected into one line of ours.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (g_startingWindowSystem) {
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr, "ZevlinFinder: no display available, the dialog cannot be shown (%s)\n",
+                         qgetenv("DISPLAY").isEmpty() ? "DISPLAY is not set" : "cannot connect to the display");
+            std::fflush(stderr);
+            _exit(1);
+        }
+        return;
+    }
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+}
+
+bool HasDisplay() {
+    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty() || !qgetenv("QT_QPA_PLATFORM").isEmpty();
+}
+
+} // namespace
+
+int ZevlinFinderMain(int argc, char** argv) {
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "ZevlinFinder: no display available, the dialog cannot be shown (DISPLAY is not set)\n");
+        return 1;
+    }
+    QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
+    g_startingWindowSystem = true;
+    QApplication app(argc, argv);
+    g_startingWindowSystem = false;
+    qInstallMessageHandler(previous);
+    QApplication::setApplicationName(QStringLiteral("ZevlinFinder"));
+    QApplication::setApplicationVersion(QStringLiteral("3.0.0.19"));
+    // The application object took the user's locale; our number and text conversions keep the "C" one.
+    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_CTYPE, "C");
+
+    if (!theApp.InitInstance()) return theApp.ExitInstance();
+    return theApp.ExitInstance();
+}
