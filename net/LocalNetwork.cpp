@@ -1,7 +1,7 @@
 #include "net/LocalNetwork.h"
 
 #include "core/TextConversion.h"
-#include "net/AddressTexts.h"
+#include "net/AddressText.h"
 #include "platform/DebugTrace.h"
 #include "platform/IcmpEcho.h"
 #include "platform/NetAdapters.h"

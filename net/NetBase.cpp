@@ -1,7 +1,7 @@
 #include "net/NetBase.h"
 
 #include "core/SysOut.h"
-#include "net/AddressTexts.h"
+#include "net/AddressText.h"
 #include "net/LocalNetwork.h"
 
 #include <chrono>
