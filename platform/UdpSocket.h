@@ -12,13 +12,14 @@
 #pragma once
 
 #include "platform/CString.h"
-#include "platform/WinSock.h"
 
 #include <cstdint>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 class CWorkerThread;
+
+#include "platform/WinSock.h"  // SOCKET, INVALID_SOCKET, SOCKET_ERROR
 
 class CUdpSocket {
 public:
