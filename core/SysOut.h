@@ -1,45 +1,142 @@
 // The process-wide logger and its twelve front ends.
 //
 // Every part of the system logs through WriteToLog and its siblings: a printf-style wide format (with the
-// platform's meanings, see platform/Format.h) whose text gets a kind- and time-stamped prefix and goes to
-// the debugger output (standard error here), one write per line.
+// platform's meanings, see platform/Format.h: "%s" takes wide text) whose text gets a kind- and
+// time-stamped prefix, e.g. "[Warning][09.12.26 9:05:07] ", and goes to the debugger output (standard
+// error here, UTF-8, one write per line, lines of several threads never mixed). The front ends without
+// "Ln" add no line break, so such a text runs on into the next line.
+//
+// The one logger is CSysOut::Instance(), also reachable as g_SysOut. It is built on first use or, at the
+// latest, during static initialisation, and its memory is never released: at exit it only closes its
+// file and stops file output, so a thread or a static destructor that logs late still reaches the
+// debugger output instead of a destroyed object. Code that may run before main (static constructors of
+// other files) uses the front ends or CSysOut::Instance(), never g_SysOut, which is bound during static
+// initialisation of the logger's own file.
 #pragma once
 
+#include "platform/CCriticalSection.h"
 #include "platform/CString.h"
+#include "platform/CTime.h"
 
 enum SysOutKind : int {
     kLogPlain = 0,
     kLogWarning = 1,
     kLogImportant = 2,
     kLogError = 3,
-    kLogDali = 4,
-    kLogForce = 5,
+    kLogDali = 4,   // lighting-bus traffic
+    kLogForce = 5,  // written to the log file even while file output is off
 };
+
+// The settings of "log.ini" beside the program.
+struct LogIniSettings {
+    int bLogToFile = 0;
+    int bDeleteOldLogFiles = 0;
+    int nHowManyOldLogFilesKeep = 0;
+    int bEveryDayCreateNewLog = 0;
+    int bAddDateToLogFileName = 0;
+    int bMoveOldLogFilesToExtDisk = 0;
+    int bFlushAfterEveryWrite = 0;
+    int bAddMemInfoToLog = 0;
+    CString szMoveStatus = L"dosud neprovedeno";
+};
+
+class CSysOut {
+public:
+    // Free disk space (MB) the log file's volume must have before the file is opened.
+    static constexpr unsigned long long kMinFreeSpaceMB = 500;
+
+    CSysOut();
+    CSysOut(const CSysOut&) = delete;
+    CSysOut& operator=(const CSysOut&) = delete;
+    virtual ~CSysOut();
+
+    // The process-wide logger (see the file comment).
+    static CSysOut& Instance();
+
+    // Prefixes the text with the kind and the local time, sends the line to the debugger output and,
+    // when file output is on (or for kind 5), to the log file. 1: debugger output only; 0: the line was
+    // bound for the file and the file could not be opened or written; otherwise the file write's result.
+    // Never throws.
+    int WriteSysOut(LPCWSTR text, int kind);
+
+    // The file stage. All of it runs with m_pLock held (through WriteSysOut) or before other threads
+    // can reach the object.
+    int IsLogFileOpen() const;
+    int OpenLogFile();
+    int WriteSysOutBase(LPCWSTR text);
+    int CloseLogFile();
+    CString GetLogIniPath() const;
+    void InitLogNames();
+    // The current log name (dated with bAddDateToLogFileName) and its full path; either may be null.
+    void BuildLogFilePath(CString* pszName, CString* pszPath);
+    // Old-log rotation is not available yet: nothing is done and 0 returned.
+    int RotateOldLogFiles();
+    // There is no external disk to move old logs to: always 0 (not moved) with an empty reason.
+    int MoveOldLogFiles(CString* pszReason, int nUnused);
+
+    // Members, as the logger's tests and its file stage use them.
+    CString m_szProgramDir;
+    CString m_szExeName;
+    int m_nLogMode = 0;     // file filter: 0 every kind, 1 kinds 1-3, 2 kind 4 (kind 5 always passes)
+    int m_bLogEnabled = 0;  // file output switch
+    CString m_szLogFileName;
+    CString m_szLogIniPath;
+    CString m_szLogDir;
+    CString m_szLogFilePath;
+    CString m_szLogBaseName;
+    LogIniSettings m_sLogIni;
+    int m_bError = 0;       // once set, the file is never opened again
+    int m_bFileOpen = 0;
+    int m_hLogFile = -1;    // descriptor of the open log file, -1 none
+    int m_bHeaderWritten = 0;
+    CTime m_tStart;
+    int m_nLastDay = -1;    // day of the month of the last line bound for the file
+    CCriticalSection* m_pLock = nullptr;
+
+private:
+    static const wchar_t* PrefixPattern(int kind);
+    void ShutDownAtExit();
+
+    bool m_bShutDown = false;  // the process is exiting: debugger output only
+};
+
+// The process-wide logger (CSysOut::Instance()); see the file comment for when it is bound.
+extern CSysOut& g_SysOut;
 
 // Hands one formatted text to the process-wide logger; the logger's WriteSysOut result.
 int WriteSysOutText(const CString& text, int kind);
 
 namespace zf::log_detail {
+// Formats the text and hands it to the logger; never throws. When memory for the text runs out, the
+// report "<frontEnd>() - nepodarilo se alokovat ..." goes to the debugger output (and, with
+// reportToLog, to the logger as an error line) and the result is 0.
+int Emit(const char* frontEnd, int kind, bool newLine, bool reportToLog, const wchar_t* format,
+         const zf::fmt::Arg* args, size_t count) noexcept;
+
 template <class... A>
-int Write(int kind, bool newLine, const wchar_t* format, const A&... args) {
-    std::wstring text = zf::fmt::FormatW(format, args...);
-    if (newLine) text.push_back(L'\n');
-    return WriteSysOutText(CString(std::move(text)), kind);
+int Write(const char* frontEnd, int kind, bool newLine, bool reportToLog, const wchar_t* format, const A&... args) {
+    if constexpr (sizeof...(A) == 0) {
+        return Emit(frontEnd, kind, newLine, reportToLog, format, nullptr, 0);
+    } else {
+        const zf::fmt::Arg list[] = {zf::fmt::MakeArg(args)...};
+        return Emit(frontEnd, kind, newLine, reportToLog, format, list, sizeof...(A));
+    }
 }
 } // namespace zf::log_detail
 
-template <class... A> int WriteToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write(kLogPlain, false, f, a...); }
-template <class... A> int WriteWarnToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write(kLogWarning, false, f, a...); }
-template <class... A> int WriteImportToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write(kLogImportant, false, f, a...); }
-template <class... A> int WriteErrToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write(kLogError, false, f, a...); }
-template <class... A> int WriteToDaliLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write(kLogDali, false, f, a...); }
-template <class... A> int WriteForceToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write(kLogForce, false, f, a...); }
-template <class... A> int WriteLnToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write(kLogPlain, true, f, a...); }
-template <class... A> int WriteLnWarnToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write(kLogWarning, true, f, a...); }
-template <class... A> int WriteLnImportToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write(kLogImportant, true, f, a...); }
-template <class... A> int WriteLnErrToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write(kLogError, true, f, a...); }
-template <class... A> int WriteLnToDaliLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write(kLogDali, true, f, a...); }
-template <class... A> int WriteLnForceToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write(kLogForce, true, f, a...); }
+template <class... A> int WriteToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write("WriteToLog", kLogPlain, false, false, f, a...); }
+template <class... A> int WriteWarnToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write("WriteWarnToLog", kLogWarning, false, false, f, a...); }
+template <class... A> int WriteImportToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write("WriteImportToLog", kLogImportant, false, false, f, a...); }
+template <class... A> int WriteErrToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write("WriteErrToLog", kLogError, false, false, f, a...); }
+template <class... A> int WriteToDaliLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write("WriteToDaliLog", kLogDali, false, false, f, a...); }
+template <class... A> int WriteForceToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write("WriteForceToLog", kLogForce, false, false, f, a...); }
+template <class... A> int WriteLnToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write("WriteLnToLog", kLogPlain, true, false, f, a...); }
+template <class... A> int WriteLnWarnToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write("WriteLnWarnToLog", kLogWarning, true, false, f, a...); }
+template <class... A> int WriteLnImportToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write("WriteLnImportToLog", kLogImportant, true, false, f, a...); }
+template <class... A> int WriteLnErrToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write("WriteLnErrToLog", kLogError, true, false, f, a...); }
+template <class... A> int WriteLnToDaliLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write("WriteLnToDaliLog", kLogDali, true, false, f, a...); }
+template <class... A> int WriteLnForceToLog(const wchar_t* f, const A&... a) { return zf::log_detail::Write("WriteLnForceToLog", kLogForce, true, false, f, a...); }
+// The kind is the caller's; a kind outside 0 to 5 gets the "[Unknown]" prefix.
 template <class... A> int WriteToLogBase_pokus(int kind, int bAddNewLine, const wchar_t* f, const A&... a) {
-    return zf::log_detail::Write(kind, bAddNewLine != 0, f, a...);
+    return zf::log_detail::Write("WriteToLogBase_pokus", kind, bAddNewLine != 0, true, f, a...);
 }

@@ -111,7 +111,52 @@ BOOL CUdpSocket::GetSockName(sockaddr_in* pAddress) {
     return TRUE;
 }
 
+BOOL CUdpSocket::CreateOnInterface(const INTERFACE_INFO& iface, UINT nPort, const CUdpSocket* pDeviceSibling,
+                                   BOOL* pbBroadcastDeaf, BOOL bNotify) {
+    if (pbBroadcastDeaf) *pbBroadcastDeaf = FALSE;
+    if (IsOpen() || iface.iiAddress.sin_family != AF_INET) {
+        m_nLastError = IsOpen() ? EISCONN : EINVAL;
+        return FALSE;
+    }
+    if (pDeviceSibling && pDeviceSibling->IsOpen() && pDeviceSibling->m_bDeviceReceiver &&
+        pDeviceSibling->m_nDeviceIndex == iface.nIndex) {
+        // One queue per device: a second socket bound to it would receive every broadcast a second time.
+        const int fd = ::fcntl(pDeviceSibling->m_hSocket, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) return Fail();
+        m_hSocket = fd;
+        m_nDeviceIndex = iface.nIndex;
+        m_sendSource = iface.iiAddress.sin_addr;
+        m_nLastError = 0;
+        return TRUE;
+    }
+    if (!Socket(bNotify)) return FALSE;
+    const int on = 1;
+    BOOL ok = TRUE;
+    BOOL deviceBound = iface.szName[0] && BindToDevice(iface.szName);
+    if (deviceBound) {
+        ok = Bind(zf::net::MakeSockAddr(INADDR_ANY, nPort));
+    } else {
+        if (pbBroadcastDeaf) *pbBroadcastDeaf = TRUE;
+        sockaddr_in sa = iface.iiAddress;
+        sa.sin_port = htons(static_cast<uint16_t>(nPort));
+        ok = Bind(sa);
+    }
+    ok = ok && SetSockOpt(SO_BROADCAST, &on, sizeof(on));
+    if (!ok) {
+        const int err = m_nLastError;
+        Close();
+        m_nLastError = err;
+        return FALSE;
+    }
+    m_nDeviceIndex = iface.nIndex;
+    m_sendSource = iface.iiAddress.sin_addr;
+    m_bDeviceReceiver = deviceBound;
+    m_nLastError = 0;
+    return TRUE;
+}
+
 int CUdpSocket::SendTo(const void* pBuf, int nLen, const sockaddr_in& to) {
+    if (m_nDeviceIndex != 0) return SendToFrom(pBuf, nLen, to, m_nDeviceIndex, m_sendSource);
     if (nLen < 0 || (!pBuf && nLen > 0)) {
         m_nLastError = EINVAL;
         return SOCKET_ERROR;
@@ -189,6 +234,8 @@ void CUdpSocket::Close() {
         ::close(m_hSocket);
         m_hSocket = INVALID_SOCKET;
     }
+    m_nDeviceIndex = 0;
+    m_bDeviceReceiver = FALSE;
 }
 
 void CUdpSocket::OnReceive(int /*nErrorCode*/) {

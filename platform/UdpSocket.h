@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/NetInterfaces.h"
 
 #include <cstdint>
 #include <netinet/in.h>
@@ -46,7 +47,24 @@ public:
     // The address the socket is bound to (port in host order through GetSockName's nPort).
     BOOL GetSockName(sockaddr_in* pAddress);
 
-    // Sends one datagram; the number of bytes sent or SOCKET_ERROR.
+    // Opens the socket as the one socket of an interface on nPort, as the discovery protocols need it:
+    // it sends out of that interface with the interface's address as source, and receives every datagram
+    // to nPort arriving on that device, unicast and broadcast alike, once. Tied to the device
+    // (SO_BINDTODEVICE) and bound to all addresses; broadcasts allowed. When a socket of an earlier entry
+    // with the same device is given (pDeviceSibling, a second address of one device), this socket shares
+    // that socket's binding instead and only sends, with its own source address: the sibling receives
+    // for both. No address reuse is asked for, so a second socket for the same device and port fails
+    // with EADDRINUSE, as a second program on the same port would.
+    // When the system refuses the device binding (an old kernel without the privilege), the socket is
+    // bound to the interface's address instead and *pbBroadcastDeaf is set: it then hears no broadcast.
+    BOOL CreateOnInterface(const INTERFACE_INFO& iface, UINT nPort, const CUdpSocket* pDeviceSibling = nullptr,
+                           BOOL* pbBroadcastDeaf = nullptr, BOOL bNotify = TRUE);
+    // The device this socket was tied to by CreateOnInterface (0 none) and whether it receives itself.
+    unsigned GetDeviceIndex() const { return m_nDeviceIndex; }
+    BOOL IsDeviceReceiver() const { return m_bDeviceReceiver; }
+
+    // Sends one datagram; the number of bytes sent or SOCKET_ERROR. A socket made by CreateOnInterface
+    // sends out of its interface with the interface's address as source.
     int SendTo(const void* pBuf, int nLen, const sockaddr_in& to);
     // Sends one datagram out of the device nIfIndex with the source address src (IP_PKTINFO).
     int SendToFrom(const void* pBuf, int nLen, const sockaddr_in& to, unsigned nIfIndex, in_addr src);
@@ -56,7 +74,8 @@ public:
     int ReceiveFrom(void* pBuf, int nLen, sockaddr_in* pFrom);
 
     // Stops the notifications and closes the socket. Call it on the thread whose loop watches the socket
-    // (or after that loop has ended): a descriptor must not be closed under another thread's poll().
+    // (or after that loop has ended): a descriptor must not be closed under another thread's poll(). A
+    // socket is closed before the worker object whose loop watched it is destroyed.
     void Close();
     BOOL IsOpen() const { return m_hSocket != INVALID_SOCKET; }
     int GetLastError() const { return m_nLastError; }
@@ -71,6 +90,9 @@ private:
 
     int m_nLastError = 0;
     CWorkerThread* m_pLoop = nullptr;  // the loop that watches this socket, if any
+    unsigned m_nDeviceIndex = 0;       // CreateOnInterface: the device sent out of
+    in_addr m_sendSource{};            // and the source address
+    BOOL m_bDeviceReceiver = FALSE;    // tied to the device and receiving for it
 };
 
 namespace zf::net {

@@ -306,6 +306,11 @@ void CWorkerThread::FireDueTimers() {
         }
         // What arrived before the tick is read before the tick.
         DrainSockets();
+        {
+            // A receive handler may have killed the timer meanwhile: a killed timer does not tick.
+            std::lock_guard<std::mutex> g(m_mutex);
+            if (std::none_of(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.id == due.id; })) continue;
+        }
         OnThreadTimer(due.id, due.proc);
     }
 }

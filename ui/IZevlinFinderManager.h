@@ -5,7 +5,8 @@
 #pragma once
 
 #include "platform/CString.h"
-#include "ui/ListBox.h"
+#include "discovery/IDeviceCountWnd.h"
+#include "discovery/IDeviceListBox.h"
 #include "ui/pending/LibraryStandIns.h"
 
 #include <memory>
@@ -18,7 +19,7 @@ public:
     // Searches with `nMethod` (1 NetBurner, 2 STM32, 3 both), fills the list box with one line per
     // unit (or unit and port with `bPorts`) and writes the unit count into `pCountWnd`; 1 when the
     // search ended in time.
-    virtual int FindAndFillList(int nMethod, int bPorts, int nFlag, CListBox* pList, CWnd* pCountWnd) = 0;
+    virtual int FindAndFillList(int nMethod, int bPorts, int nFlag, IDeviceListBox* pList, IDeviceCountWnd* pCountWnd) = 0;
     // The IP text of the listed record at `nIndex` ("" when there is none); `bPorts` must be the value
     // of the search that filled the list.
     virtual CString GetRecord(int bPorts, int nIndex, CString* pszMAC, int* pbIsStm32, ZevlinInfo* pCopy) = 0;

@@ -100,8 +100,8 @@ void ShowByteListOrUnknown(CWnd* pWnd, const BYTE* pbyList, int nCount, CButton*
 WORD ClampToU16(int value) { return static_cast<WORD>(value < 0 ? 0 : value > 65535 ? 65535 : value); }
 BYTE ClampToU8(int value) { return static_cast<BYTE>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
-WORD GetEditU16(CWnd* pWnd) { return ClampToU16(pWnd ? WToI(pWnd->GetWindowText()) : 0); }
-BYTE GetEditU8(CWnd* pWnd) { return ClampToU8(pWnd ? WToI(pWnd->GetWindowText()) : 0); }
+WORD GetEditU16(CWnd* pWnd) { return ClampToU16(pWnd ? zf::crt::_wtoi(pWnd->GetWindowText()) : 0); }
+BYTE GetEditU8(CWnd* pWnd) { return ClampToU8(pWnd ? zf::crt::_wtoi(pWnd->GetWindowText()) : 0); }
 BOOL IsChecked(CButton* pCheck) { return pCheck && pCheck->GetCheck() == BST_CHECKED ? TRUE : FALSE; }
 BYTE GetComboSelU8(CComboBox* pCombo) { return ClampToU8(GetComboSel(pCombo)); }
 DWORD_PTR GetComboItemData(CComboBox* pCombo, int* pbValid) { return GetComboSelDataChecked(pCombo, pbValid); }

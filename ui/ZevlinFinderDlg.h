@@ -5,6 +5,8 @@
 #pragma once
 
 #include "ui/Button.h"
+#include "ui/DeviceCountStatic.h"
+#include "ui/DeviceListBox.h"
 #include "ui/Dialog.h"
 #include "ui/Edit.h"
 #include "ui/IPAddressCtrl.h"
@@ -61,8 +63,9 @@ private:
     void EnableUnitActions(BOOL bAny, BOOL bStm32);
     void OpenSettingsFor(const ZevlinInfo& record);
 
-    CListBox m_lstDevices;
-    CStatic m_stTitle, m_stFoundCount, m_stMyIP, m_stIniLabel, m_stSelected;
+    CDeviceListBox m_lstDevices;
+    CDeviceCountStatic m_stFoundCount;
+    CStatic m_stTitle, m_stMyIP, m_stIniLabel, m_stSelected;
     CButton m_btnFind, m_btnSendNewIP, m_btnSendIni, m_chkShowPorts, m_btnHelper1;
     CButton m_rdFindAll, m_rdFindNBurn, m_rdFindStm32;
     CIPAddressCtrl m_ipNewIP;

@@ -158,6 +158,7 @@ TEST(WorkerThread, TimerTicksUntilKilledWithASystemChosenId) {
 // A loop with one UDP socket on the loopback that notes every datagram it reads.
 class SocketLoop : public RecordingLoop {
 public:
+    ~SocketLoop() override { StopThread(); }  // before the socket member goes
     class Sock : public CUdpSocket {
     public:
         explicit Sock(SocketLoop* o) : owner(o) {}

@@ -1,4 +1,4 @@
-// Runs a piece of a test under a comma-decimal process locale (de_DE.UTF-8), the way the Qt application
+// Runs test code under a comma-decimal process locale (de_DE.UTF-8), the way the Qt application
 // runs after setlocale(LC_ALL, ""), and restores the previous locale afterwards.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include "ui/Dialog.h"
 #include "ui/IZevlinFinderManager.h"
 #include "ui/MessageBox.h"
+#include "discovery/ZevlinList.h"
 
 #include <QListWidget>
 #include <QTest>
@@ -26,18 +27,11 @@ public:
     explicit FakeFinderManager(int method = 3) : m_method(method) {}
 
     int GetFindMethod() override { return m_method; }
-    int FindAndFillList(int nMethod, int bPorts, int nFlag, CListBox* pList, CWnd* pCountWnd) override {
+    int FindAndFillList(int nMethod, int bPorts, int nFlag, IDeviceListBox* pList, IDeviceCountWnd* pCountWnd) override {
         m_method = nMethod;
         findCalls.push_back({nMethod, bPorts, nFlag});
         const auto& lines = Lines(bPorts);
-        if (pList) {
-            pList->ResetContent();
-            for (const ZevlinInfo& r : lines) {
-                CString line;
-                line.Format(L"%-15s %-17s  [%s]", r.szIP, r.szMAC, r.szPlatformName);
-                pList->AddString(line);
-            }
-        }
+        FillListBox(pList, &lines, nullptr, bPorts);
         if (pCountWnd) {
             CString n;
             n.Format(L"%i", static_cast<int>(units.size()));
@@ -70,7 +64,7 @@ public:
         return sendResult;
     }
 
-    const std::vector<ZevlinInfo>& Lines(int bPorts) const { return bPorts ? portLines : units; }
+    const ZevlinList& Lines(int bPorts) const { return bPorts ? portLines : units; }
 
     struct FindCall {
         int method, bPorts, flag;
@@ -78,8 +72,8 @@ public:
     struct RecordCall {
         int bPorts, index;
     };
-    std::vector<ZevlinInfo> units;      // list without ports
-    std::vector<ZevlinInfo> portLines;  // list with ports
+    ZevlinList units;      // list without ports
+    ZevlinList portLines;  // list with ports
     int findResult = 1;
     int sendResult = 1;
     std::vector<FindCall> findCalls;
@@ -97,6 +91,8 @@ inline ZevlinInfo MakeUnit(const wchar_t* ip, const wchar_t* mac, bool stm32) {
     r.szIP = ip;
     r.szMAC = mac;
     r.szPlatformName = stm32 ? L"Stm32" : L"MOD5270";
+    r.nUnitType = 2;
+    r.szDeviceName = stm32 ? L"Hall" : L"";
     r.bRecordIsStm32Type = stm32 ? 1 : 0;
     r.nRawDataLen = stm32 ? 328 : -1;
     return r;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -186,7 +187,11 @@ TEST_F(MainDialogTest, FindFillsTheListAndTheCount) {
     Build();
     Find();
     ASSERT_EQ(List()->count(), 2);
-    EXPECT_TRUE(List()->item(0)->text().startsWith(QStringLiteral("10.0.0.10       00-03-F4-01-02-03  [MOD5270]")));
+    EXPECT_EQ(List()->item(0)->text(), QStringLiteral("10.0.0.10       00-03-F4-01-02-03  [MOD5270] Quorvel  "));
+    EXPECT_EQ(List()->item(1)->text(), QStringLiteral("10.0.0.20       00-80-E1-0A-0B-0C  [Stm32] Quorvel   [Hall]"));
+    // In the list's fixed-pitch font the MAC column starts at the same place on every line.
+    const QFontMetrics metrics(List()->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("10.0.0.10       ")), metrics.horizontalAdvance(QStringLiteral("192.168.100.200 ")));
     EXPECT_EQ(Text(IDC_STATIC_FOUND_COUNT).str(), L"2");
     EXPECT_EQ(dlg->GetDlgItem(IDC_LIST_DEVICES).GetWidget()->property("currentRow").toInt(), -1);
     EXPECT_EQ(CListBox(W(IDC_LIST_DEVICES)).GetCurSel(), -1);

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "core/TextConversion.h"
+#include "core/TextHelpers.h"
+#include "core/ValueConversion.h"
+#include "platform/Crt.h"
 #include "discovery/ZevlinInfo.h"
 #include "net/AddressText.h"
 #include "platform/CString.h"
@@ -10,11 +13,7 @@
 #include <cstdint>
 
 
-int ParseIntListIntoRange(CString text, int* values, int count, int nDefault, int start, int end, BOOL fillRest, wchar_t separator);
-void FormatIntList(const int* values, int count, CString* out, int start, int end, wchar_t separator);
-int UnsignedToSigned8(BYTE value);
 int IsExistingFile(CString path);
 int GetDefaultBrowserPath(CString* pszPath);
 int RunProgram(const wchar_t* pszFile, const wchar_t* pszParameters, int nWaitMs);
 int GetMyIPAddressAndLinkState(CString* pszIP, int* pbnIsDHCP, int* pbOnEthernet, CString* pszHostName, CString* pszExtra);
-int WToI(const wchar_t* text);

@@ -6,7 +6,7 @@ class NoFinderManager : public IZevlinFinderManager {
 public:
     explicit NoFinderManager(int method) : m_method(method) {}
     int GetFindMethod() override { return m_method; }
-    int FindAndFillList(int nMethod, int, int, CListBox* pList, CWnd* pCountWnd) override {
+    int FindAndFillList(int nMethod, int, int, IDeviceListBox* pList, IDeviceCountWnd* pCountWnd) override {
         m_method = nMethod;
         if (!pList) return 0;
         pList->ResetContent();

@@ -1,0 +1,35 @@
+// The socket of the NetBurner discovery: sends the worker's requests, relays every datagram it receives to
+// 127.0.0.1:20035 with the sender's address appended, and hands it to its worker's parser.
+#pragma once
+
+#include "platform/NetInterfaces.h"
+#include "platform/UdpSocket.h"
+
+class CZevlinNBurnFinderThread;
+
+class CNetBurnSocket : public CUdpSocket {
+public:
+    static constexpr int kReceiveMax = 1024;  // longer datagrams are dropped
+
+    // Sets the socket up on UDP port 20034 for requests to pbyTargetIp (the broadcast address when it is
+    // null or has a 0 or 255 byte); *pbInitSucc = 1 when it is ready.
+    // With pIface the socket belongs to that interface: it sends out of it and receives what arrives on
+    // it (one working socket per interface). Without, it is bound to all local addresses, so a second
+    // such socket on the port fails.
+    CNetBurnSocket(CZevlinNBurnFinderThread* pOwner, int* pbInitSucc, const BYTE* pbyTargetIp,
+                   const INTERFACE_INFO* pIface = nullptr);
+
+    // The 153-byte discovery request "BURN" 'R' to the target; 1 when it went out.
+    int SendDiscoveryRequest();
+    // "BURN" 'W' and the configuration record (its length in its first four bytes, big-endian); 1 when
+    // every byte went out.
+    int SendConfigPacket(const BYTE* pRecord);
+    // The same followed by a login block (marker, user name, password).
+    void SendConfigPacketWithLogin(const BYTE* pRecord, const char* pszUser, const char* pszPassword);
+
+    void OnReceive(int nErrorCode) override;
+
+    CZevlinNBurnFinderThread* m_pOwner = nullptr;
+    sockaddr_in m_saTarget{};
+    sockaddr_in m_saRelay{};
+};

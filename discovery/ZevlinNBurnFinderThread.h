@@ -1,0 +1,42 @@
+// The worker of the NetBurner discovery: broadcasts the modules' "BURN" 'R' request from every local
+// interface and turns every "NETB" reply into a device record of list 1.
+#pragma once
+
+#include "discovery/ZevlinBaseFinderThread.h"
+
+class CNetBurnSocket;
+
+class CZevlinNBurnFinderThread : public CZevlinBaseFinderThread {
+public:
+    CZevlinNBurnFinderThread();
+    // Stops the thread (quit, join; the worker closes its sockets on its way out), then frees the rest.
+    ~CZevlinNBurnFinderThread() override;
+
+    // Not served: searches come as thread messages from the finder.
+    int StartZevlinSearching(int, int, int) override;
+    int FinishZevlinSearching(int) override;
+
+    // WM_USER+1: low word of lParam = build list 2 from the web pages; high word = ping first and read
+    // "aindex.html" first.
+    void OnThreadStartSearching(WPARAM wParam, CThreadParam& lParam);
+    // Sends the request from every interface except the local host; 1 when one went out and the timer runs.
+    int SearchingBody_UdpBroadcast();
+    // A datagram received on a discovery socket: 1 when it was a reply and its record went into list 1.
+    // pOut receives the record built (a cleared one for anything else).
+    int ProcessPacket(const BYTE* pData, int nLen, const sockaddr_in* pFrom, ZevlinInfo* pOut);
+
+    CEvent m_evConfigSent{FALSE, FALSE};  // a WM_USER+2 send is done
+    int m_bConfigSentOk = 0;              // its result
+    int m_nFoundCount = 0;                // replies accepted in the current search
+
+protected:
+    BOOL InitInstance() override { return TRUE; }
+    BOOL OnThreadMessage(UINT message, WPARAM wParam, CThreadParam& lParam) override;
+    void RegisterTimer(UINT_PTR nId) override;
+    void UnregisterTimer(UINT_PTR nId) override;
+};
+
+// The timer procedure: finds the worker of the timer id and gives it the tick; an unknown id is ignored.
+void NBurnTimerProc(HWND hWnd, UINT nMsg, UINT_PTR idEvent, DWORD dwTime);
+
+extern CZevlinTimerMap<CZevlinNBurnFinderThread> g_mapNBurnTimers;

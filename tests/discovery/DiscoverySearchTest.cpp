@@ -1,0 +1,241 @@
+#include "discovery/ZevlinNBurnFinder.h"
+#include "discovery/ZevlinStm32Finder.h"
+
+#include "discovery/FakeUnit.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using zf::test::FakeUnit;
+using Clock = std::chrono::steady_clock;
+
+// The PC on two networks, one peer namespace on each (10.71.1.2 and 10.71.2.2).
+struct TwoNetworks {
+    zf::test::PeerNetns a, b;
+    bool Build() {
+        return a.Ok() && b.Ok() && a.Link("pc1", "10.71.1.1/24", "ua", "10.71.1.2/24") &&
+               b.Link("pc2", "10.71.2.1/24", "ub", "10.71.2.2/24") && a.Exec("ip route add default dev ua") == 0 &&
+               b.Exec("ip route add default dev ub") == 0;
+    }
+};
+
+std::vector<std::string> List1IPs(CZevlinStm32Finder& f) {
+    std::vector<std::string> out;
+    for (int i = 0; i < f.GetList1Count(); ++i) out.push_back(CStringA(f.GetRecordAtList(0, i, nullptr, nullptr, nullptr)).GetString());
+    return out;
+}
+
+bool Contains(const std::string& log, const std::string& what) { return log.find(what) != std::string::npos; }
+
+TEST(DiscoverySearch, TwoNetworksListEachUnitOnceInBothProtocols) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    TwoNetworks net;
+    ASSERT_TRUE(net.Build());
+    // Network 1: an STM32 unit that answers by broadcast. Network 2: a unit that answers by unicast in both
+    // protocols.
+    FakeUnit unitA(net.a, [](FakeUnit& u, const FakeUnit::Bytes& req, const sockaddr_in&) {
+        if (!zf::test::IsStm32Request(req)) return;
+        const sZevSet ans = zf::test::Stm32Answer("10.71.1.2", 0x01);
+        u.Send(&ans, sizeof(ans), "255.255.255.255");
+    });
+    FakeUnit unitB(net.b, [](FakeUnit& u, const FakeUnit::Bytes& req, const sockaddr_in& from) {
+        if (zf::test::IsStm32Request(req)) {
+            const sZevSet ans = zf::test::Stm32Answer("10.71.2.2", 0x02);
+            u.Send(FakeUnit::Bytes(reinterpret_cast<const unsigned char*>(&ans), reinterpret_cast<const unsigned char*>(&ans) + 328), from);
+        } else if (zf::test::IsNBurnRequest(req)) {
+            u.Send(zf::test::NetbReply("10.71.2.2", 0x07, "SB70LC", "ZevGate"), from);
+        }
+    });
+    ASSERT_TRUE(unitA.Ok() && unitB.Ok());
+
+    testing::internal::CaptureStderr();
+    CZevlinStm32Finder stm(0);
+    CZevlinNBurnFinder nb;
+    ASSERT_EQ(stm.StartZevlinSearching(), 1);
+    EXPECT_EQ(stm.FinishZevlinSearching(5000), 1);
+    ASSERT_EQ(nb.StartZevlinSearching(0, 0, 0), 1);
+    EXPECT_EQ(nb.FinishZevlinSearching(5000), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(List1IPs(stm), (std::vector<std::string>{"10.71.1.2", "10.71.2.2"}));
+    EXPECT_EQ(stm.GetList2Count(), 2);
+    CString mac;
+    ZevlinInfo rec;
+    stm.GetRecordAtList(0, 0, &mac, nullptr, &rec);
+    EXPECT_EQ(mac, L"00-1A-2B-3C-4D-01");
+    EXPECT_EQ(rec.szAdditInfo, L"FW v.2.15");
+    ASSERT_EQ(nb.GetList1Count(), 1);
+    EXPECT_EQ(nb.GetRecordAtList(0, 0, &mac, nullptr, &rec), L"10.71.2.2");
+    EXPECT_EQ(mac, L"00-03-F4-00-00-07");
+    EXPECT_EQ(rec.szPlatformName, L"SB70LC");
+    EXPECT_EQ(rec.bIsDHCP, 0);
+
+    for (const char* line : {"CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 1/3, IP: 10.71.1.1, bind socketu: 1, poslano: 1",
+                             "CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 2/3, IP: 10.71.2.1, bind socketu: 1, poslano: 1",
+                             "CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 3/3, IP: 127.0.0.1, bind socketu: 1, poslano: 1",
+                             "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: 1/3, IP: 10.71.1.1, bind socketu: 1, poslano: 1",
+                             "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: 2/3, IP: 10.71.2.1, bind socketu: 1, poslano: 1",
+                             "CZevlinNBurnFinderThread::ProcessPacket() - nalezla 1-ty Zevlin: MAC: [00-03-F4-00-00-07]  IP:10.71.2.2  SB70LC:ZevGate",
+                             "CZevlinStm32FinderThread::ProcessPacket() - prisla zprava z Zevlinu IP 10.71.1.2, action: A",
+                             "CZevlinStm32Socket::OnReceive() - 10.71.1.2"})
+        EXPECT_TRUE(Contains(log, line)) << line << "\n" << log;
+    // The loopback gets no NetBurner socket and no line.
+    EXPECT_FALSE(Contains(log, "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: 3/3"));
+    // Our own request heard back is not a reply.
+    EXPECT_TRUE(Contains(log, "nenalezla Zevlin na IP: 10.71.1.1 (zprava delky 153B)"));
+}
+
+TEST(DiscoverySearch, RelaysEveryReplyWithTheSenderAddressToTheLocalListener) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    TwoNetworks net;
+    ASSERT_TRUE(net.Build());
+    CUdpSocket listener;
+    ASSERT_TRUE(listener.Create(20035, "127.0.0.1", FALSE));
+    FakeUnit unitA(net.a, [](FakeUnit& u, const FakeUnit::Bytes& req, const sockaddr_in& from) {
+        if (!zf::test::IsStm32Request(req)) return;
+        FakeUnit::Bytes big(2048, 0xAB);  // a valid answer padded to the largest datagram a socket takes
+        const sZevSet ans = zf::test::Stm32Answer("10.71.1.2", 0x01);
+        std::memcpy(big.data(), &ans, sizeof(ans));
+        u.Send(big, from);
+        FakeUnit::Bytes tooBig(2049, 0xCD);  // one byte more: dropped, neither relayed nor parsed
+        u.Send(tooBig, from);
+    });
+    ASSERT_TRUE(unitA.Ok());
+    CZevlinStm32Finder stm(0);
+    ASSERT_EQ(stm.StartZevlinSearching(), 1);
+    EXPECT_EQ(stm.FinishZevlinSearching(5000), 1);
+    EXPECT_EQ(stm.GetList1Count(), 1);
+    std::vector<FakeUnit::Bytes> got;
+    FakeUnit::Bytes buf(4096);
+    sockaddr_in from{};
+    for (int n; (n = listener.ReceiveFrom(buf.data(), static_cast<int>(buf.size()), &from)) >= 0;)
+        got.emplace_back(buf.begin(), buf.begin() + n);
+    const unsigned char unit[4] = {10, 71, 1, 2};
+    int fromUnit = 0;
+    for (const auto& d : got) {
+        ASSERT_GE(d.size(), 4u);
+        if (std::memcmp(d.data() + d.size() - 4, unit, 4) != 0) continue;  // our own requests heard back
+        ++fromUnit;
+        EXPECT_EQ(d.size(), 2052u);
+        EXPECT_EQ(std::memcmp(d.data(), "ZEVUN2PC", 8), 0);
+    }
+    EXPECT_EQ(fromUnit, 1);
+}
+
+TEST(DiscoverySearch, TheThirdTickEndsTheSearchFourAndAHalfSecondsAfterTheRequest) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    TwoNetworks net;
+    ASSERT_TRUE(net.Build());
+    std::atomic<int> sentLate{0};
+    FakeUnit unitA(net.a, [&](FakeUnit& u, const FakeUnit::Bytes& req, const sockaddr_in& from) {
+        if (!zf::test::IsStm32Request(req)) return;
+        const auto t0 = Clock::now();
+        std::this_thread::sleep_until(t0 + 4000ms);  // shortly before the third tick: still taken
+        sZevSet ans = zf::test::Stm32Answer("10.71.1.2", 0x01);
+        u.Send(&ans, sizeof(ans), "10.71.1.1");
+        std::this_thread::sleep_until(t0 + 5100ms);  // after it: the socket is gone
+        ans = zf::test::Stm32Answer("10.71.1.2", 0x02);
+        u.Send(&ans, sizeof(ans), "10.71.1.1");
+        sentLate = 1;
+        (void)from;
+    });
+    ASSERT_TRUE(unitA.Ok());
+    CZevlinStm32Finder stm(0);
+    const auto start = Clock::now();
+    ASSERT_EQ(stm.StartZevlinSearching(), 1);
+    EXPECT_EQ(stm.FinishZevlinSearching(5000), 1);
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_GE(tookMs, 4400);
+    EXPECT_LT(tookMs, 5400);
+    while (!sentLate) std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(stm.GetList1Count(), 1);
+    CString mac;
+    stm.GetRecordAtList(0, 0, &mac, nullptr, nullptr);
+    EXPECT_EQ(mac, L"00-1A-2B-3C-4D-01");
+    // The next search counts its ticks from 0 again.
+    ASSERT_EQ(stm.StartZevlinSearching(), 1);
+    const auto again = Clock::now();
+    EXPECT_EQ(stm.FinishZevlinSearching(5000), 1);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - again).count(), 4400);
+}
+
+TEST(DiscoverySearch, HostileDatagramsAddNothingAndCrashNothing) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    TwoNetworks net;
+    ASSERT_TRUE(net.Build());
+    auto hostile = [](FakeUnit& u, const sockaddr_in& to) {
+        FakeUnit::Bytes netb20(20, 0);
+        std::memcpy(netb20.data(), "NETB", 4);
+        u.Send(netb20, to);
+        FakeUnit::Bytes netb1000(1000, 'x');  // a name without its NUL, running to the end
+        std::memcpy(netb1000.data(), "NETB", 4);
+        u.Send(netb1000, to);
+        u.Send(FakeUnit::Bytes(3000, 0x55), to);
+        u.Send(FakeUnit::Bytes(), to);
+        sZevSet bad = zf::test::Stm32Answer("10.71.1.2", 0x11);
+        bad.sizeOfStruct.Set(327);
+        u.Send(&bad, sizeof(bad), "10.71.1.1");
+        bad = zf::test::Stm32Answer("10.71.1.2", 0x12);
+        bad.versionProtocol[1] = 1;
+        u.Send(&bad, sizeof(bad), "10.71.1.1");
+        bad = zf::test::Stm32Answer("10.71.1.2", 0x13);
+        bad.crc32.Set(bad.crc32.Get() ^ 1);
+        u.Send(&bad, sizeof(bad), "10.71.1.1");
+        u.Send(FakeUnit::Bytes(200, 0), to);
+    };
+    FakeUnit unitA(net.a, [&](FakeUnit& u, const FakeUnit::Bytes& req, const sockaddr_in& from) {
+        hostile(u, from);
+        u.Send(req, from);  // the request echoed back
+    });
+    ASSERT_TRUE(unitA.Ok());
+    testing::internal::CaptureStderr();
+    {
+        CZevlinStm32Finder stm(0);
+        ASSERT_EQ(stm.StartZevlinSearching(), 1);
+        EXPECT_EQ(stm.FinishZevlinSearching(5000), 1);
+        EXPECT_EQ(stm.GetList1Count(), 0);
+        CZevlinNBurnFinder nb;
+        ASSERT_EQ(nb.StartZevlinSearching(0, 0, 0), 1);
+        EXPECT_EQ(nb.FinishZevlinSearching(5000), 1);
+        // The 1000-byte datagram is a reply by its magic and length: its name is cut to 79 characters.
+        ASSERT_EQ(nb.GetList1Count(), 1);
+        ZevlinInfo rec;
+        nb.GetRecordAtList(0, 0, nullptr, nullptr, &rec);
+        EXPECT_EQ(rec.szPlatformName, CString(L'x', 79));
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Contains(log, "CZevlinStm32FinderThread::ProcessPacket() - neprosel test na CRC!!!")) << log;
+    EXPECT_TRUE(Contains(log, "CZevlinNBurnFinderThread::ProcessPacket() - odpoved NETB z IP: 10.71.1.2 je prilis kratka (zprava delky 20B)"));
+    EXPECT_TRUE(Contains(log, "CZevlinNBurnFinderThread::ProcessPacket() - nenalezla Zevlin na IP: 10.71.1.2 (zprava delky 153B)"));
+    EXPECT_TRUE(Contains(log, "CZevlinNBurnFinderThread::ProcessPacket() - nenalezla Zevlin na IP: 10.71.1.2 (zprava delky 200B)"));
+    EXPECT_FALSE(Contains(log, "(zprava delky 3000B)"));  // dropped by the socket
+    EXPECT_FALSE(Contains(log, "(zprava delky 0B)"));     // an empty datagram ends the notification
+}
+
+TEST(DiscoverySearch, OnlyTheLoopbackSendsNoNetBurnerRequestAndTheFinishRunsOut) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    testing::internal::CaptureStderr();
+    CZevlinNBurnFinder nb;
+    ASSERT_EQ(nb.StartZevlinSearching(1, 1, 0), 1);
+    EXPECT_EQ(nb.FinishZevlinSearching(200), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(Contains(log, "NetIf:"));
+    EXPECT_TRUE(Contains(log, "CZevlinNBurnFinder::FinishZevlinSearching() - vyprsel timeout 0s cekani na odpoved hledaciho vlakna! (ale nic nedelam)"));
+    nb.m_pNBThrd->StopThread();  // the worker's values are read only once it has ended (or after its event)
+    EXPECT_EQ(nb.m_pNBThrd->m_bSearchRunning, 0);
+    EXPECT_EQ(nb.m_pNBThrd->m_bCreateList2FromWebPages, 1);
+    EXPECT_EQ(nb.m_pNBThrd->m_bPingFirst, 1);
+    // Without a posted start the finish returns at once.
+    nb.m_bStartPosted = 0;
+    const auto t = Clock::now();
+    EXPECT_EQ(nb.FinishZevlinSearching(-1), 0);
+    EXPECT_LT(Clock::now() - t, 100ms);
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+#include "platform/Process.h"
+#include "platform/SystemError.h"
+
+#include "support/ProcessProbe.h"
+#include "support/TempDir.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using zf::test::Eventually;
+using zf::test::IsDead;
+using zf::test::ProcessState;
+using zf::test::TempDir;
+
+CString Wide(const std::string& s) { return CString(zf::cp::DecodeUtf8(s)); }
+
+HANDLE Start(const std::string& file, const wchar_t* parameters = L"", const std::string& directory = "", bool hidden = true) {
+    zf::proc::LaunchRequest r;
+    r.file = Wide(file);
+    r.parameters = parameters;
+    r.directory = Wide(directory);
+    r.hidden = hidden;
+    return zf::proc::Launch(r);
+}
+
+// Puts a directory in front of PATH for one test.
+class ScopedPathPrefix {
+public:
+    explicit ScopedPathPrefix(const std::string& dir) {
+        if (const char* p = std::getenv("PATH")) m_old = p;
+        ::setenv("PATH", (dir + ":" + m_old.value_or("/usr/bin:/bin")).c_str(), 1);
+    }
+    ~ScopedPathPrefix() {
+        if (m_old) ::setenv("PATH", m_old->c_str(), 1);
+        else ::unsetenv("PATH");
+    }
+
+private:
+    std::optional<std::string> m_old;
+};
+
+TEST(SplitCommandLine, FollowsThePlatformQuotingRules) {
+    struct Case {
+        const wchar_t* text;
+        std::vector<std::wstring> args;
+    };
+    const Case cases[] = {
+        {L"", {}},
+        {L"   \t ", {}},
+        {L"http://10.1.2.3", {L"http://10.1.2.3"}},
+        {L"a  b\tc", {L"a", L"b", L"c"}},
+        {L"\"with blank\" x", {L"with blank", L"x"}},
+        {L"\"\" x", {L"", L"x"}},
+        {L"a\"b c\"d", {L"ab cd"}},
+        {L"\"say \"\"hi\"\"\"", {L"say \"hi\""}},
+        {L"\\\"q\\\"", {L"\"q\""}},                   // \" is a literal quote
+        {L"C:\\dir\\ \"C:\\x y\\\\\"", {L"C:\\dir\\", L"C:\\x y\\"}},  // 2n backslashes before a quote: n
+        {L"a\\\\\\\"b", {L"a\\\"b"}},                 // 3 backslashes + quote: 1 backslash and a quote
+        {L"\u017dlu\u0165 k\u016f\u0148", {L"\u017dlu\u0165", L"k\u016f\u0148"}},
+        {L"\"open", {L"open"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zf::proc::SplitCommandLine(c.text), c.args) << CStringA(CString(c.text)).GetString();
+}
+
+TEST(Launch, RunsAProgramWithAnArgumentVectorAndReportsItsExitCode) {
+    TempDir dir;
+    const std::string script = dir.Script("args.sh", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" +
+                                                         dir.File("args.txt") + "'\npwd > '" + dir.File("pwd.txt") + "'\nexit 3");
+    HANDLE h = Start(script, L"one \"two words\" $HOME;rm \u017dlu\u0165 '*'", dir.Path());
+    ASSERT_NE(h, nullptr) << GetLastError();
+    EXPECT_NE(GetProcessId(h), 0u);
+    ASSERT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(h, &code));
+    EXPECT_EQ(code, 3u);
+    EXPECT_TRUE(CloseHandle(h));
+    // Nothing was interpreted by a shell: no expansion, no second command, no globbing.
+    EXPECT_EQ(dir.Read("args.txt"), "[one]\n[two words]\n[$HOME;rm]\n[\xC5\xBDlu\xC5\xA5]\n['*']\n");
+    EXPECT_EQ(dir.Read("pwd.txt"), dir.Path() + "\n");
+}
+
+TEST(Launch, MissingFilesFailAndBareNamesAreFoundInTheWorkingDirectoryThenAlongPath) {
+    TempDir dir;
+    SetLastError(0);
+    EXPECT_EQ(Start(dir.File("nothing-here")), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Start("no-such-program-zf"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Start(""), nullptr);
+
+    dir.Script("zf-marker", "echo path > '" + dir.File("found.txt") + "'");
+    {
+        ScopedPathPrefix path(dir.Path());
+        HANDLE h = Start("zf-marker");
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
+        CloseHandle(h);
+    }
+    EXPECT_EQ(dir.Read("found.txt"), "path\n");
+
+    TempDir work;
+    work.Script("zf-marker", "echo cwd > '" + dir.File("found.txt") + "'");
+    char old[4096];
+    ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(::chdir(work.Path().c_str()), 0);
+    {
+        ScopedPathPrefix path(dir.Path());
+        HANDLE h = Start("zf-marker");
+        EXPECT_NE(h, nullptr);
+        EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
+        CloseHandle(h);
+    }
+    ASSERT_EQ(::chdir(old), 0);
+    EXPECT_EQ(dir.Read("found.txt"), "cwd\n");
+}
+
+TEST(Launch, DocumentsAndUrlsGoToXdgOpen) {
+    TempDir dir;
+    TempDir bin;
+    bin.Script("xdg-open", "printf '%s|' \"$@\" >> '" + dir.File("opened.txt") + "'");
+    const std::string doc = dir.Write("notes.txt", "text");
+    ScopedPathPrefix path(bin.Path());
+    for (const std::string& what : {doc, std::string("http://192.0.2.7/index.html"), dir.Path()}) {
+        HANDLE h = Start(what, L"ignored for documents");
+        ASSERT_NE(h, nullptr) << what;
+        EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
+        CloseHandle(h);
+    }
+    EXPECT_EQ(dir.Read("opened.txt"), doc + "|http://192.0.2.7/index.html|" + dir.Path() + "|");
+
+    ::setenv("PATH", dir.Path().c_str(), 1);  // no xdg-open anywhere (restored by the scoped prefix)
+    SetLastError(0);
+    EXPECT_EQ(Start(doc), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
+}
+
+TEST(Launch, ChildGetsNoneOfOurDescriptorsAndDefaultSignals) {
+    TempDir dir;
+    const int fd = ::open("/dev/null", O_RDONLY);  // deliberately without close-on-exec
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::dup2(fd, 57), 57);
+    ::close(fd);
+    const std::string script = dir.Script(
+        "fds.sh", "ls /proc/$$/fd > '" + dir.File("fds.txt") +
+                    // exec, not a forked grep: while the shell forks, its own mask is briefly all-blocked
+                    "'\nexec grep -E '^Sig(Blk|Ign)' /proc/self/status > '" + dir.File("sig.txt") + "'");
+    HANDLE h = Start(script);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
+    CloseHandle(h);
+    ::close(57);
+    const std::string fds = dir.Read("fds.txt");
+    EXPECT_EQ(fds.find("57"), std::string::npos) << fds;
+    EXPECT_NE(dir.Read("sig.txt").find("SigBlk:\t0000000000000000"), std::string::npos) << dir.Read("sig.txt");
+}
+
+TEST(Launch, KillProcessGroupEndsTheChildAndWhatItStarted) {
+    TempDir dir;
+    const std::string script = dir.Script("tree.sh", "sleep 30 &\necho $! > '" + dir.File("child.pid") + "'\nsleep 30");
+    HANDLE h = Start(script);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(Eventually([&] { return dir.Read("child.pid").size() > 1; }));
+    const pid_t grandchild = std::stoi(dir.Read("child.pid"));
+    const pid_t child = static_cast<pid_t>(GetProcessId(h));
+    EXPECT_EQ(WaitForSingleObject(h, 100), WAIT_TIMEOUT);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(h, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(zf::proc::KillProcessGroup(h));
+    EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_TRUE(GetExitCodeProcess(h, &code));
+    EXPECT_EQ(code, 128u + 9u);
+    EXPECT_TRUE(Eventually([&] { return IsDead(grandchild); }));
+    EXPECT_TRUE(Eventually([&] { return ProcessState(child) == 0; }));  // reaped, not a zombie
+    EXPECT_FALSE(zf::proc::KillProcessGroup(h));  // ended: nothing to signal any more
+    CloseHandle(h);
+}
+
+TEST(Launch, EveryChildIsReapedWhetherOrNotAnybodyWaits) {
+    TempDir dir;
+    const std::string script = dir.Script("quick.sh", "exit 0");
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 5; ++i) {
+        HANDLE h = Start(script);
+        ASSERT_NE(h, nullptr);
+        pids.push_back(static_cast<pid_t>(GetProcessId(h)));
+        CloseHandle(h);  // nobody waits
+    }
+    for (pid_t pid : pids) EXPECT_TRUE(Eventually([&] { return ProcessState(pid) == 0; })) << pid;
+}
+
+TEST(Launch, TerminateProcessEndsOnlyTheChildWithTheGivenCode) {
+    TempDir dir;
+    HANDLE h = Start(dir.Script("wait.sh", "exec sleep 30"));
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(TerminateProcess(h, 42));
+    EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(h, &code));
+    EXPECT_EQ(code, 42u);
+    EXPECT_FALSE(TerminateProcess(h, 1));
+    CloseHandle(h);
+    EXPECT_EQ(GetProcessId(h), 0u);
+}
+
+} // namespace
