@@ -3,19 +3,22 @@
 #include "core/SysOut.h"
 #include "net/AddressText.h"
 #include "net/LocalNetwork.h"
+#include "platform/ThreadHelpers.h"
 
-#include <chrono>
-#include <climits>
 #include <cstring>
-#include <thread>
-
-// Never deleted: an exchange or close on another thread may still hold them while any object goes away.
-NetLock* const g_pLockCloseSocket = new NetLock;
-NetLock* const g_pLockSend = new NetLock;
+#include <mutex>
 
 namespace {
+// Constant-initialised and never destroyed: an exchange or close on another thread may still hold them
+// while any object, or static data at exit, goes away.
+constinit CCriticalSection s_lockCloseSocket;
+constinit CCriticalSection s_lockSend;
+} // namespace
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+CCriticalSection* const g_pLockCloseSocket = &s_lockCloseSocket;
+CCriticalSection* const g_pLockSend = &s_lockSend;
+
+namespace {
 
 // The limited broadcast address, which the address parser refuses as "no address".
 constexpr uint32_t kBroadcast = 0xFFFFFFFFu;
@@ -92,7 +95,7 @@ int CNetBase::ConnectForClient(SOCKET sock, const CString& szIp, int nPort, int 
     for (int attempts = 1;; ++attempts) {
         if (WsaConnect(sock, sa) == 0) return 1;
         if (WSAGetLastError() != WSAECONNREFUSED) return 0;
-        SleepMs(200);
+        Sleep(200);
         if (attempts >= nTries) return 0;
     }
 }
@@ -175,8 +178,7 @@ int CNetBase::OpenClientBcastSocket(int nPort, SOCKET* pSock, int bNoLog) {
 
 int CNetBase::CloseSocket(SOCKET* pSock) {
     if (!pSock) return 0;
-    if (!g_pLockCloseSocket) return CloseImpl(pSock, L"CNetBase::CloseSocket() - socket %i se nepodarilo uzavrit (Err.kod: %i)!\n");
-    std::lock_guard<NetLock> g(*g_pLockCloseSocket);
+    std::lock_guard<CCriticalSection> g(*g_pLockCloseSocket);
     return CloseImpl(pSock, L"CNetBase::CloseSocket() - socket %i se nepodarilo uzavrit (Err.kod: %i)!\n");
 }
 
@@ -346,8 +348,8 @@ int CNetBase::ReadDatagram(SOCKET* pSock, BYTE* pBuffer, int nSize, CString* psz
     if (n == SOCKET_ERROR) {
         const int err = WSAGetLastError();
         WriteLnErrToLog(L"CNetBase::ReadDatagram() - nastala chyba pri cteni ze socketu (Err.kod: %i).", err);
-        if (err == WSAEWOULDBLOCK) SleepMs(1000);
-        else if (err == WSAETIMEDOUT) SleepMs(1);
+        if (err == WSAEWOULDBLOCK) Sleep(1000);
+        else if (err == WSAETIMEDOUT) Sleep(1);
     }
     if (pnLen) *pnLen = n == SOCKET_ERROR ? -1 : n;
     if (pszIP) *pszIP = ip;

@@ -7,17 +7,15 @@
 // otherwise. Ports are in host order, times in milliseconds. No helper throws.
 #pragma once
 
+#include "platform/CCriticalSection.h"
 #include "platform/CString.h"
 #include "platform/WinSock.h"
-
-#include <mutex>
 
 // The two process-wide locks: closes are serialised under the first, whole request/answer exchanges
 // under the second. They exist from start-up to the end of the process (never null after static
 // initialisation, never deleted), so no object's destructor can pull them away from a running exchange.
-using NetLock = std::recursive_mutex;
-extern NetLock* const g_pLockCloseSocket;
-extern NetLock* const g_pLockSend;
+extern CCriticalSection* const g_pLockCloseSocket;
+extern CCriticalSection* const g_pLockSend;
 
 class CNetBase {
 public:

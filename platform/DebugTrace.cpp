@@ -1,10 +1,9 @@
 #include "platform/DebugTrace.h"
 
-#include "platform/CodePage.h"
+#include "platform/DebugOutput.h"
 
 #include <cstdlib>
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
@@ -47,6 +46,5 @@ void DebugTraceText(const std::wstring& text) {
         return;
     }
     if (!DefaultSinkWrites()) return;
-    const std::string utf8 = zf::cp::EncodeUtf8(text);
-    if (::write(2, utf8.data(), utf8.size()) < 0) return;
+    OutputDebugStringW(text.c_str());
 }

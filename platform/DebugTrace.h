@@ -1,7 +1,8 @@
 // The framework's debug trace: developer diagnostics that never reach the log file.
 //
-// Lines go to a replaceable sink. The default sink writes them to standard error in a debug build, or in
-// any build when the environment variable ZF_DEBUG_TRACE is set; otherwise they are dropped.
+// Lines go to a replaceable sink. The default sink writes them to the debugger output (standard error) in
+// a debug build, or in any build when the environment variable ZF_DEBUG_TRACE is set; otherwise they are
+// dropped, as the framework's trace is in a release build.
 #pragma once
 
 #include "platform/Format.h"

@@ -263,7 +263,7 @@ TEST(NetBase, CloseSocketPointers) {
         CNetBase b;
     }
     // Objects come and go; the locks stay.
-    std::lock_guard<NetLock> g(*g_pLockSend);
+    std::lock_guard<CCriticalSection> g(*g_pLockSend);
     EXPECT_EQ(CNetBase::InitWinSock(), 1);
     WSACleanup();
 }
