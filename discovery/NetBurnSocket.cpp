@@ -1,6 +1,7 @@
 #include "discovery/NetBurnSocket.h"
 
 #include "core/SysOut.h"
+#include "discovery/NBurnDefaultConfig.h"
 #include "discovery/ZevlinNBurnFinderThread.h"
 
 #include <arpa/inet.h>
@@ -64,10 +65,7 @@ int CNetBurnSocket::SendDiscoveryRequest() {
 
 int CNetBurnSocket::SendConfigPacket(const BYTE* pRecord) {
     if (!pRecord) return 0;
-    const int n = RecordLength(pRecord);
-    std::vector<BYTE> datagram(static_cast<size_t>(n) + 5);
-    std::memcpy(datagram.data(), "BURNW", 5);
-    std::memcpy(datagram.data() + 5, pRecord, static_cast<size_t>(n));
+    const std::vector<BYTE> datagram = MakeNBurnConfigDatagram(pRecord);
     return SendTo(datagram.data(), static_cast<int>(datagram.size()), m_saTarget) == static_cast<int>(datagram.size()) ? 1 : 0;
 }
 

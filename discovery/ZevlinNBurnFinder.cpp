@@ -32,6 +32,8 @@ int CZevlinNBurnFinder::StartZevlinSearching(int bWebPages, int bPingAndAIndex, 
     const WPARAM wParam = static_cast<WPARAM>(reinterpret_cast<std::uintptr_t>(this) & 0xFFFF) |
                           (static_cast<WPARAM>(static_cast<WORD>(nUnused)) << 16);
     const LPARAM lParam = MAKELPARAM(static_cast<WORD>(bWebPages), static_cast<WORD>(bPingAndAIndex));
+    // An end of an earlier operation that nobody waited for must not end this search's wait at once.
+    m_pNBThrd->m_evSearchFinished.ResetEvent();
     m_bStartPosted = m_pNBThrd->PostThreadMessage(WM_USER + 1, wParam, lParam);
     return m_bStartPosted;
 }

@@ -28,6 +28,7 @@ struct MessageEntry {
 // The thread messages this worker serves.
 const MessageEntry kMessageMap[] = {
     {WM_USER + 1, &CZevlinNBurnFinderThread::OnThreadStartSearching},
+    {WM_USER + 2, &CZevlinNBurnFinderThread::OnThreadSendNewIP},
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "discovery/ZevlinBaseFinderThread.h"
 
+#include <atomic>
+
 class CNetBurnSocket;
 
 class CZevlinNBurnFinderThread : public CZevlinBaseFinderThread {
@@ -25,9 +27,24 @@ public:
     // pOut receives the record built (a cleared one for anything else).
     int ProcessPacket(const BYTE* pData, int nLen, const sockaddr_in* pFrom, ZevlinInfo* pOut);
 
+    // WM_USER+2: a default configuration with a new IP address for one unit (block NBurnThreadParams).
+    void OnThreadSendNewIP(WPARAM wParam, CThreadParam& lParam);
+    // Builds the configuration record for the unit szMAC and the address szNewIP and broadcasts it from
+    // every interface of the last search; 1 when it went out (all bytes) on at least one of them. 0 at
+    // once, nothing sent, for an address text that is not valid.
+    int SendDefaultConfigAndNewIP(const CString& szMAC, const CString& szNewIP);
+    // A message for the user that this worker, having no user interface, hands over instead of showing
+    // it: the manager takes it on the user-interface thread. Empty when there is none.
+    CString TakeUserMessage();
+
     CEvent m_evConfigSent{FALSE, FALSE};  // a WM_USER+2 send is done
-    int m_bConfigSentOk = 0;              // its result
+    std::atomic<int> m_bConfigSentOk{0};  // its result (also reset by the user-interface thread)
     int m_nFoundCount = 0;                // replies accepted in the current search
+
+private:
+    void SetUserMessage(const CString& szText);
+    CCriticalSection m_csUserMessage;
+    CString m_szUserMessage;  // under m_csUserMessage
 
 protected:
     BOOL InitInstance() override { return TRUE; }

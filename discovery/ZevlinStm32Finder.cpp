@@ -29,6 +29,8 @@ int CZevlinStm32Finder::StartZevlinSearching() {
         return 0;
     }
     const WPARAM wParam = static_cast<WPARAM>(reinterpret_cast<std::uintptr_t>(this) & 0xFFFF);
+    // An end of an earlier operation that nobody waited for must not end this search's wait at once.
+    m_pStm32Thrd->m_evSearchFinished.ResetEvent();
     m_bStartPosted = m_pStm32Thrd->PostThreadMessage(WM_USER + 1, wParam, 0);
     return m_bStartPosted;
 }

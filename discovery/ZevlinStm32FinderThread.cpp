@@ -23,6 +23,9 @@ struct MessageEntry {
 // The thread messages this worker serves.
 const MessageEntry kMessageMap[] = {
     {WM_USER + 1, &CZevlinStm32FinderThread::OnThreadStartSearching},
+    {WM_USER + 2, &CZevlinStm32FinderThread::OnThreadSendNewIP},
+    {WM_USER + 5, &CZevlinStm32FinderThread::OnThreadWriteSettings},
+    {WM_USER + 6, &CZevlinStm32FinderThread::OnThreadReadSettings},
 };
 
 } // namespace
@@ -134,6 +137,7 @@ int CZevlinStm32FinderThread::ProcessPacket(const BYTE* pData, int nLen, const s
         // The first answer of a read request fills the slot; a later one (another unit, a repeat) would
         // overwrite it while the waiting thread may be copying it.
         if (!m_bReadSlotFilled) {
+            std::lock_guard<CCriticalSection> slot(m_csReadSlot);
             m_sReadResult = verdict.info;
             m_bReadSlotFilled = 1;
             m_evReadAnswered.SetEvent();

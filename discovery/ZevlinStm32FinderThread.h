@@ -7,6 +7,8 @@
 #include "discovery/ZevSet.h"
 #include "discovery/ZevlinBaseFinderThread.h"
 
+#include <atomic>
+
 class CZevlinStm32Socket;
 
 class CZevlinStm32FinderThread : public CZevlinBaseFinderThread {
@@ -32,16 +34,38 @@ public:
     // The firmware note "FW v.%s" on every record of the list without a note, under the lock.
     static void AddFirmwareVersionNote(ZevlinList* pList, ZevlinListLock* pLock);
 
+    // ---- Requests for one unit (the finder manager posts them) ----
+    // WM_USER+2: a new IP address (block fields szTargetIP, szTargetMAC, szNewIP).
+    void OnThreadSendNewIP(WPARAM wParam, CThreadParam& lParam);
+    // WM_USER+5: settings to write (szTargetIP, szTargetMAC, the record in byaData, nDataLen).
+    void OnThreadWriteSettings(WPARAM wParam, CThreadParam& lParam);
+    // WM_USER+6: read the unit's settings (szTargetIP, szTargetMAC).
+    void OnThreadReadSettings(WPARAM wParam, CThreadParam& lParam);
+    // The senders: 1 when the record went out on at least one interface of the last search, else 0.
+    int SendNewIP(const CString& szIP, const CString& szMAC, const CString& szNewIP);
+    // Stamps the write header, target and CRC into the caller's record and sends it (to the broadcast
+    // address with bBroadcast, else to szIP).
+    int SendWritePacket(sZevSet* pRec, const CString& szIP, const CString& szMAC, int bBroadcast);
+    int SendReadRequest(const CString& szIP, const CString& szMAC);
+    // The transmitter of every request: new sockets on the interfaces of the last search, one send on
+    // each, then the operation timer (its third tick ends the request).
+    int RecreateSocketsAndUDPSend(const CString& szSendToIP, const sZevSet* pRec);
+
+    // The read slot, which the user-interface thread clears and copies while a late answer may arrive.
+    void ClearReadSlot();
+    ZevlinInfo GetReadSlot();
+
     int m_bTestMode = 0;
     uint16_t m_wTransactionId = 0;
     int m_nStm32IfaceCount = 0;
     int m_bSearching = 1;                    // answers go to list 1 (1) or to the read slot (0)
     CEvent m_evWriteConfirmed{FALSE, FALSE};
-    int m_bSendResult = 0;
+    std::atomic<int> m_bSendResult{0};       // also written and read by the user-interface thread
     CString m_szSentTargetIP;
     CString m_szSentTargetMAC;
     CEvent m_evReadAnswered{FALSE, FALSE};
-    ZevlinInfo m_sReadResult;
+    ZevlinInfo m_sReadResult;                // only under m_csReadSlot
+    CCriticalSection m_csReadSlot;
     int m_bReadSlotFilled = 0;               // an answer took the read slot in this operation
 
 protected:

@@ -20,9 +20,7 @@
 
 class CWorkerThread;
 
-using SOCKET = int;
-constexpr SOCKET INVALID_SOCKET = -1;
-constexpr int SOCKET_ERROR = -1;
+#include "platform/WinSock.h"  // SOCKET, INVALID_SOCKET, SOCKET_ERROR
 
 class CUdpSocket {
 public:

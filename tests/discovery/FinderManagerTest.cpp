@@ -1,0 +1,366 @@
+// The finder manager against simulated units in private network namespaces: searches by method with the
+// merged "Find All" list, and the requests that change or read one unit.
+#include "discovery/ZevlinFinderManager.h"
+
+#include "DeviceListFakes.h"
+#include "discovery/NBurnDefaultConfig.h"
+#include "discovery/Stm32Record.h"
+#include "discovery/Stm32Requests.h"
+#include "discovery/ZevlinNBurnFinder.h"
+#include "discovery/ZevlinStm32Finder.h"
+#include "tools/testsupport/NetNsFixture.h"
+#include "tools/testsupport/SimLog.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+using zf::test::SimLogEntries;
+using zf::test::SimLogEntry;
+
+double SecondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+bool StartsWith(const CString& s, const wchar_t* prefix) { return s.Find(prefix) == 0; }
+bool Has(const CString& s, const wchar_t* part) { return s.Find(part) >= 0; }
+bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// Datagrams the simulator received whose data begin with the given bytes.
+std::vector<SimLogEntry> Received(const std::string& log, const std::string& prefix) {
+    std::vector<SimLogEntry> out;
+    for (const SimLogEntry& e : SimLogEntries(log, "RX"))
+        if (e.data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), e.data.begin())) out.push_back(e);
+    return out;
+}
+
+struct RecordingNotifier : IZevlinFinderNotifier {
+    void ShowWorkerMessage(const CString& szText, const CString& szCaption) override {
+        texts.push_back(szText);
+        caption = szCaption;
+        threads.push_back(std::this_thread::get_id());
+    }
+    std::vector<CString> texts;
+    CString caption;
+    std::vector<std::thread::id> threads;
+};
+
+constexpr char kMac10[] = "00-1A-2B-3C-4D-5E";
+constexpr wchar_t kMac10W[] = L"00-1A-2B-3C-4D-5E";
+
+class FinderManagerNet : public ::testing::Test {
+protected:
+    // One network with a host for the simulated units; the manager starts after the namespace.
+    void Enter(const std::vector<std::string>& hostAddresses) {
+        ZF_NETNS_ENTER_OR_SKIP(net);
+        host = net.AddHost(1, hostAddresses);
+        ASSERT_FALSE(host.empty()) << net.Error();
+    }
+    void StartSim(const std::vector<std::string>& args) {
+        sim = net.StartSim(host, args);
+        ASSERT_GE(sim, 0) << net.Error();
+        log = net.SimLogPath(sim);
+    }
+
+    zf::test::NetNsFixture net;
+    std::string host;
+    int sim = -1;
+    std::string log;
+};
+
+TEST_F(FinderManagerNet, FindAllMergesBothProtocolsSortedWithNetBurnerFirst) {
+    Enter({"10.77.1.10"});
+    // One NetBurner and one STM32 unit share 10.77.1.10; one more of each kind.
+    StartSim({"--nb", "ip=10.77.1.10,mac=00-03-F4-0A-0B-0C,module=SB70LC", "--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03",
+              "--stm32", std::string("ip=10.77.1.10,mac=") + kMac10 + ",name=Hall", "--stm32",
+              "ip=10.77.1.11,mac=00-1A-2B-3C-4D-5F,name=Kitchen"});
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
+    FakeListBox list;
+    FakeCountWnd count;
+    testing::internal::CaptureStderr();
+    const auto t0 = Clock::now();
+    const int ok = mgr.FindAndFillList(3, 0, 0, &list, &count);
+    const double took = SecondsSince(t0);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, 1);
+    EXPECT_GT(took, 8.0);  // two searches in turn, about 4.5 s each
+    EXPECT_LT(took, 11.5);
+    EXPECT_EQ(count.text, L"4");
+    ASSERT_EQ(list.lines.size(), 4u);
+    EXPECT_TRUE(StartsWith(list.lines[0], L"10.77.1.10      00-03-F4-0A-0B-0C  [SB70LC]")) << list.lines[0].GetString();
+    EXPECT_TRUE(StartsWith(list.lines[1], L"10.77.1.10      00-1A-2B-3C-4D-5E  [Stm32]")) << list.lines[1].GetString();
+    EXPECT_TRUE(StartsWith(list.lines[2], L"10.77.1.11      00-1A-2B-3C-4D-5F  [Stm32]")) << list.lines[2].GetString();
+    EXPECT_TRUE(StartsWith(list.lines[3], L"10.77.1.20      00-03-F4-01-02-03  [SIMMOD70]")) << list.lines[3].GetString();
+    EXPECT_TRUE(Has(list.lines[0], L"duplicit IP!"));
+    EXPECT_TRUE(Has(list.lines[1], L"duplicit IP!"));
+    EXPECT_FALSE(Has(list.lines[2], L"duplicit IP!"));
+    EXPECT_TRUE(Has(out, "CZevlinFinderDlg::OnButtonFind() - start met. NBurn"));
+    EXPECT_TRUE(Has(out, "CZevlinFinderDlg::OnButtonFind() - start met. Stm32"));
+    EXPECT_TRUE(Has(out, "CZevlinFinderManager::StartZevlinSearchingAndWait(NBurn+Stm32) - pocet polozek v m_lstZevlinList_IP(s): 4, "
+                         "m_lstZevlinList2_IPPorts(s): 2, hledani skoncilo samo: a"))  // no NetBurner port list without ports
+        << out;
+
+    // The list box's selection gives the record of the same line.
+    CString mac;
+    int stm = -1;
+    ZevlinInfo rec;
+    EXPECT_EQ(mgr.GetRecord(0, 1, &mac, &stm, &rec), L"10.77.1.10");
+    EXPECT_EQ(mac, kMac10W);
+    EXPECT_EQ(stm, 1);
+    EXPECT_EQ(rec.szDeviceName, L"Hall");
+    EXPECT_EQ(mgr.GetRecord(0, 3, &mac, &stm, nullptr), L"10.77.1.20");
+    EXPECT_EQ(stm, 0);
+    EXPECT_EQ(mgr.GetRecord(0, 4, &mac, &stm, &rec), L"");
+    EXPECT_EQ(stm, 0);
+    EXPECT_EQ(rec.szIP, L"0.0.0.0");
+    EXPECT_EQ(mgr.GetNBurnList1Count(), 2);
+    EXPECT_EQ(mgr.GetStm32List1Count(), 2);
+
+    // The port view counts units under "Found:" and lists one line per unit and port.
+    int units = 0;
+    EXPECT_EQ(mgr.FillDeviceList(1, &list, &units), mgr.GetNBurnList2Count() + mgr.GetStm32List2Count());
+    EXPECT_EQ(units, 4);
+    EXPECT_EQ(mgr.FillDeviceList(1, nullptr, &units), -1);
+}
+
+TEST_F(FinderManagerNet, MethodsOneAndTwoAskOneProtocolAndMethodZeroNothing) {
+    Enter({"10.77.1.10"});
+    StartSim({"--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03", "--stm32", std::string("ip=10.77.1.10,mac=") + kMac10});
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
+    FakeListBox list;
+    FakeCountWnd count;
+    auto t0 = Clock::now();
+    EXPECT_EQ(mgr.FindAndFillList(2, 0, 0, &list, &count), 1);
+    EXPECT_LT(SecondsSince(t0), 7.0);
+    EXPECT_EQ(mgr.GetFindMethod(), 2);
+    ASSERT_EQ(list.lines.size(), 1u);
+    EXPECT_TRUE(Has(list.lines[0], L"[Stm32]"));
+    EXPECT_EQ(count.text, L"1");
+    EXPECT_TRUE(Received(log, "BURN").empty());
+
+    t0 = Clock::now();
+    EXPECT_EQ(mgr.FindAndFillList(1, 0, 0, &list, &count), 1);
+    EXPECT_LT(SecondsSince(t0), 7.0);
+    ASSERT_EQ(list.lines.size(), 1u);
+    EXPECT_TRUE(StartsWith(list.lines[0], L"10.77.1.20")) << list.lines[0].GetString();
+    EXPECT_EQ(Received(log, "BURN").size(), 1u);
+    EXPECT_EQ(Received(log, "ZEVPC2UN").size(), 1u);  // only the earlier STM32 search
+
+    // "1.0 Style" searches nothing: the list stays, the count shows -1.
+    t0 = Clock::now();
+    EXPECT_EQ(mgr.FindAndFillList(0, 0, 0, &list, &count), 0);
+    EXPECT_LT(SecondsSince(t0), 0.5);
+    EXPECT_EQ(list.lines.size(), 1u);
+    EXPECT_EQ(count.text, L"-1");
+    EXPECT_EQ(mgr.FindAndFillList(2, 0, 0, nullptr, &count), 0);  // no list box
+    EXPECT_EQ(count.text, L"-1");
+}
+
+TEST_F(FinderManagerNet, AProtocolThatSentNothingTimesOutAfterSixSeconds) {
+    ZF_NETNS_ENTER_OR_SKIP(net, 0);  // only the loopback: the NetBurner search skips it
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodNBurn, 0);
+    FakeListBox list;
+    FakeCountWnd count;
+    testing::internal::CaptureStderr();
+    const auto t0 = Clock::now();
+    EXPECT_EQ(mgr.FindAndFillList(1, 0, 0, &list, &count), 0);
+    const double took = SecondsSince(t0);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_GT(took, 5.8);
+    EXPECT_LT(took, 7.5);
+    EXPECT_TRUE(Has(out, "CZevlinNBurnFinder::FinishZevlinSearching() - vyprsel timeout 5s cekani na odpoved hledaciho vlakna! (ale nic nedelam)"));
+    EXPECT_TRUE(Has(out, "StartZevlinSearchingAndWait(NBurn) - pocet polozek v m_lstZevlinList_IP(s): 0, m_lstZevlinList2_IPPorts(s): 0, "
+                         "hledani skoncilo samo: n"));
+    EXPECT_TRUE(list.lines.empty());
+    EXPECT_EQ(count.text, L"0");
+}
+
+TEST_F(FinderManagerNet, Stm32NewIPIsWrittenAndCountsAsDoneWhenSent) {
+    Enter({"10.77.1.10", "10.77.1.11"});
+    StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10, "--stm32", "ip=10.77.1.11,mac=00-1A-2B-3C-4D-5F,noconfirm"});
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodStm32, 0);
+    FakeListBox list;
+    ASSERT_EQ(mgr.FindAndFillList(2, 0, 0, &list, nullptr), 1);
+    ASSERT_EQ(list.lines.size(), 2u);
+
+    // Confirmed: the unit's 'C' ends the wait long before the third tick.
+    auto t0 = Clock::now();
+    EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.10", kMac10W, L"10.77.1.50"), 1);
+    EXPECT_LT(SecondsSince(t0), 2.0);
+    const auto writes = Received(log, "ZEVPC2UN");
+    ASSERT_FALSE(writes.empty());
+    const Bytes& w = writes.back().data;
+    ASSERT_EQ(w.size(), 328u);
+    EXPECT_EQ(w[14], 'W');
+    sZevSet expected;
+    ASSERT_EQ(BuildStm32NewIPRecord(L"10.77.1.50", &expected), 1);
+    ASSERT_EQ(StampStm32WriteRequest(&expected, L"10.77.1.10", kMac10W, static_cast<uint16_t>(w[15] | w[16] << 8)), 1);
+    EXPECT_EQ(w, Bytes(ZevBytes(expected), ZevBytes(expected) + kZevSetSize));
+    EXPECT_EQ(writes.back().Field("to"), "255.255.255.255");
+    const auto taken = SimLogEntries(log, "EV", "stm32-write");
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].Field("items"), "ipDeviceAddress");
+
+    // Not confirmed: still done, released by the third tick 4.5 s after the send.
+    t0 = Clock::now();
+    EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.11", L"00-1A-2B-3C-4D-5F", L"10.77.1.51"), 1);
+    EXPECT_GT(SecondsSince(t0), 4.3);
+    EXPECT_LT(SecondsSince(t0), 5.3);
+    EXPECT_EQ(SimLogEntries(log, "EV", "stm32-write").size(), 2u);
+
+    // A new address that is not valid: nothing sent, the wait runs out.
+    const size_t before = Received(log, "ZEVPC2UN").size();
+    EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.10", kMac10W, L"10.77.1.300"), 0);
+    EXPECT_EQ(Received(log, "ZEVPC2UN").size(), before);
+}
+
+TEST_F(FinderManagerNet, RequestsBeforeAnySearchSendNothing) {
+    Enter({"10.77.1.10", "10.77.1.20"});
+    StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10, "--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03"});
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
+    RecordingNotifier notifier;
+    mgr.SetNotifier(&notifier);
+    auto t0 = Clock::now();
+    EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.10", kMac10W, L"10.77.1.50"), 0);
+    EXPECT_GT(SecondsSince(t0), 4.9);
+    // NetBurner: no interface known, nothing sent; the worker's message reaches the user through the
+    // notifier, on this thread.
+    t0 = Clock::now();
+    EXPECT_EQ(mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-F4-01-02-03", L"10.77.1.60"), 0);
+    EXPECT_LT(SecondsSince(t0), 2.0);
+    ASSERT_EQ(notifier.texts.size(), 1u);
+    EXPECT_EQ(notifier.texts[0], L"Can't send basic configuration through NBurn technology, isn't another running?");
+    EXPECT_EQ(notifier.caption, L"ZevlinFinder");
+    EXPECT_EQ(notifier.threads[0], std::this_thread::get_id());
+    EXPECT_TRUE(SimLogEntries(log, "RX").empty());
+}
+
+TEST_F(FinderManagerNet, NetBurnerDefaultConfigurationIsBroadcastOnce) {
+    Enter({"10.77.1.20"});
+    StartSim({"--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03"});
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodNBurn, 0);
+    RecordingNotifier notifier;
+    mgr.SetNotifier(&notifier);
+    FakeListBox list;
+    ASSERT_EQ(mgr.FindAndFillList(1, 0, 0, &list, nullptr), 1);
+    CString mac;
+    ASSERT_EQ(mgr.GetRecord(0, 0, &mac, nullptr, nullptr), L"10.77.1.20");
+    EXPECT_EQ(mac, L"00-03-F4-01-02-03");
+
+    auto t0 = Clock::now();
+    EXPECT_EQ(mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-f4-01-02-03", L"192.168.1.241"), 1);
+    EXPECT_GT(SecondsSince(t0), 0.9);
+    EXPECT_LT(SecondsSince(t0), 2.5);
+    const auto configs = Received(log, "BURNW");
+    ASSERT_EQ(configs.size(), 1u);
+    const Bytes& d = configs[0].data;
+    ASSERT_EQ(d.size(), 153u);
+    const Bytes head = {0x42, 0x55, 0x52, 0x4E, 0x57, 0x00, 0x00, 0x00, 0x94, 0xC0, 0xA8, 0x01, 0xF1, 0xFF, 0xFF, 0xFF};
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), d.begin()));
+    uint8_t rec[kNBurnConfigRecordSize];
+    ASSERT_EQ(BuildNBurnDefaultConfigRecord(L"00-03-F4-01-02-03", L"192.168.1.241", rec), 1);
+    EXPECT_EQ(d, MakeNBurnConfigDatagram(rec));
+    EXPECT_EQ(configs[0].Field("to"), "255.255.255.255");
+    const auto ev = SimLogEntries(log, "EV", "nb-config");
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].Field("matched"), "1");
+    EXPECT_TRUE(notifier.texts.empty());
+
+    // An address that is not valid: nothing sent, the manager's wait runs out, the user hears of it.
+    t0 = Clock::now();
+    EXPECT_EQ(mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-F4-01-02-03", L"192.168.1"), 0);
+    EXPECT_GT(SecondsSince(t0), 5.9);
+    EXPECT_EQ(Received(log, "BURNW").size(), 1u);
+    ASSERT_EQ(notifier.texts.size(), 1u);
+    EXPECT_EQ(notifier.threads[0], std::this_thread::get_id());
+}
+
+TEST_F(FinderManagerNet, ReadAndWriteSettings) {
+    Enter({"10.77.1.10", "10.77.1.11", "10.77.1.12", "10.77.1.13"});
+    StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10 + ",name=Hall", "--stm32",
+              "ip=10.77.1.11,mac=00-1A-2B-3C-4D-5F,from=10.77.1.12", "--stm32", "ip=10.77.1.13,mac=00-1A-2B-3C-4D-60,mute"});
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodStm32, 0);
+    FakeListBox list;
+    ASSERT_EQ(mgr.FindAndFillList(2, 0, 0, &list, nullptr), 1);
+
+    ZevlinInfo out;
+    auto t0 = Clock::now();
+    EXPECT_EQ(mgr.ReadSettings(L"10.77.1.10", kMac10W, &out), 1);
+    EXPECT_LT(SecondsSince(t0), 2.0);
+    EXPECT_EQ(out.szIP, L"10.77.1.10");
+    EXPECT_EQ(out.szDeviceName, L"Hall");
+    EXPECT_EQ(out.bRecordIsStm32Type, 1);
+    sZevSet answer;
+    GetFirmwareVersion(&out, &answer);
+    EXPECT_EQ(answer.action, 'A');
+    const auto reads = Received(log, "ZEVPC2UN");
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(reads.back().Field("to"), "10.77.1.10");  // a read goes to the unit itself
+
+    // Answered from another address: refused, but the answer is handed out.
+    EXPECT_EQ(mgr.ReadSettings(L"10.77.1.11", L"00-1A-2B-3C-4D-5F", &out), 0);
+    EXPECT_EQ(out.szIP, L"10.77.1.12");
+
+    // Not answered: the third tick ends the wait with the cleared slot.
+    t0 = Clock::now();
+    EXPECT_EQ(mgr.ReadSettings(L"10.77.1.13", L"00-1A-2B-3C-4D-60", &out), 0);
+    EXPECT_GT(SecondsSince(t0), 4.3);
+    EXPECT_LT(SecondsSince(t0), 5.3);
+    EXPECT_EQ(out.szIP, L"0.0.0.0");
+
+    // A write of the device name only, then read back.
+    sZevSet rec = answer;
+    std::memset(ZevBytes(rec) + 121, 0, 324 - 121);  // every item and flag cleared
+    SetZevTextBytes(rec.deviceName, "Lobby");
+    rec.deviceNameFlag = 1;
+    t0 = Clock::now();
+    EXPECT_EQ(mgr.WriteSettings(L"10.77.1.10", kMac10W, &rec), 1);
+    EXPECT_LT(SecondsSince(t0), 2.0);
+    const auto written = SimLogEntries(log, "EV", "stm32-write");
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].Field("items"), "deviceName");
+    EXPECT_EQ(mgr.ReadSettings(L"10.77.1.10", kMac10W, &out), 1);
+    EXPECT_EQ(out.szDeviceName, L"Lobby");
+    EXPECT_EQ(mgr.WriteSettings(L"10.77.1.10", kMac10W, nullptr), 0);
+}
+
+TEST_F(FinderManagerNet, AnEarlierEndNobodyWaitedForDoesNotEndTheNextSearch) {
+    Enter({"10.77.1.10"});
+    StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10});
+    CZevlinStm32Finder finder(0);
+    CZevlinStm32FinderThread* worker = finder.m_pStm32Thrd;
+    // The worker is held up by a search that waits for list 1's lock; meanwhile an end of an earlier
+    // operation is left set.
+    std::thread holder;
+    {
+        std::mutex m;
+        std::condition_variable cv;
+        bool locked = false;
+        holder = std::thread([&] {
+            ZevlinListGuard g(worker->GetListLockByFlag(0));
+            {
+                std::lock_guard<std::mutex> l(m);
+                locked = true;
+            }
+            cv.notify_all();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        });
+        std::unique_lock<std::mutex> l(m);
+        cv.wait(l, [&] { return locked; });
+    }
+    ASSERT_EQ(finder.StartZevlinSearching(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    worker->m_evSearchFinished.SetEvent();
+    const auto t0 = Clock::now();
+    ASSERT_EQ(finder.StartZevlinSearching(), 1);
+    EXPECT_EQ(finder.FinishZevlinSearching(10000), 1);
+    EXPECT_GT(SecondsSince(t0), 5.0);  // the real end of the second search
+    EXPECT_GE(finder.GetList1Count(), 1);
+    holder.join();
+}
+
+} // namespace
