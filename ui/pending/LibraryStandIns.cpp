@@ -5,10 +5,7 @@
 #include <cstring>
 #include <ifaddrs.h>
 #include <net/if.h>
-#include <spawn.h>
 #include <sys/stat.h>
-
-extern char** environ;
 
 int GetMyIPAddressAndLinkState(CString* pszIP, int* pbnIsDHCP, int* pbOnEthernet, CString* pszHostName, CString* pszExtra) {
     CString ip = L"localhost";
