@@ -8,6 +8,7 @@
 #include "platform/Crt.h"
 #include "discovery/ZevlinInfo.h"
 #include "net/AddressText.h"
+#include "net/LocalNetwork.h"
 #include "platform/CString.h"
 
 #include <cstdint>
@@ -16,4 +17,3 @@
 int IsExistingFile(CString path);
 int GetDefaultBrowserPath(CString* pszPath);
 int RunProgram(const wchar_t* pszFile, const wchar_t* pszParameters, int nWaitMs);
-int GetMyIPAddressAndLinkState(CString* pszIP, int* pbnIsDHCP, int* pbOnEthernet, CString* pszHostName, CString* pszExtra);
