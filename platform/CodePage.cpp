@@ -40,11 +40,12 @@ SingleByteTable BuildTable(const char* iconvName) {
 }
 
 const SingleByteTable* TableFor(unsigned codePage) {
-    static const SingleByteTable cp1250 = BuildTable("CP1250");
-    static const SingleByteTable cp852 = BuildTable("CP852");
+    // Never destroyed: threads may still convert text while the process runs its exit handlers.
+    static const SingleByteTable* const cp1250 = new SingleByteTable(BuildTable("CP1250"));
+    static const SingleByteTable* const cp852 = new SingleByteTable(BuildTable("CP852"));
     switch (codePage) {
-    case kAnsi: return &cp1250;
-    case kOem852: return &cp852;
+    case kAnsi: return cp1250;
+    case kOem852: return cp852;
     default: return nullptr;
     }
 }

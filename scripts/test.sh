@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. ZF_BUILD_DIR and ZF_CMAKE_ARGS choose another build.
+# Builds everything and runs every test. ZF_BUILD_DIR and ZF_CMAKE_ARGS choose another build, ZF_CTEST_ARGS
+# narrows the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -8,4 +9,5 @@ build="${ZF_BUILD_DIR:-build}"
 cmake -S . -B "$build" ${ZF_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+# shellcheck disable=SC2086
+ctest --output-on-failure -j"$(nproc)" --timeout 300 ${ZF_CTEST_ARGS:-}

@@ -7,6 +7,7 @@
 
 #include "core/SysOut.h"
 #include "ui/QtText.h"
+#include "ui/QtUiHooks.h"
 #include "ui/ZevlinFinderDlg.h"
 
 #include <QApplication>
@@ -69,6 +70,8 @@ int ZevlinFinderMain(int argc, char** argv) {
     // The application object took the user's locale; our number and text conversions keep the "C" one.
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_CTYPE, "C");
+    // From now on the library's cursor calls and message boxes reach the windows.
+    QtUiHooksRegistration hooks;
 
     if (!theApp.InitInstance()) return theApp.ExitInstance();
     return theApp.ExitInstance();

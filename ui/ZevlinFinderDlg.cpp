@@ -7,7 +7,6 @@
 #include "ui/DialogTemplates.h"
 #include "ui/MessageBox.h"
 #include "ui/Resource.h"
-#include "ui/UiCursor.h"
 
 #include <QDialog>
 #include <QKeySequence>
@@ -24,8 +23,8 @@ constexpr bool kTestSwitch = false;
 // Shows the wait cursor for the lifetime of the object, then the arrow.
 class WaitCursorScope {
 public:
-    WaitCursorScope() { SetUiCursor(UiCursor::Wait); }
-    ~WaitCursorScope() { SetUiCursor(UiCursor::Arrow); }
+    WaitCursorScope() { SetStdCursorAndShow(IDC_WAIT); }
+    ~WaitCursorScope() { SetStdCursorAndShow(IDC_ARROW); }
     WaitCursorScope(const WaitCursorScope&) = delete;
     WaitCursorScope& operator=(const WaitCursorScope&) = delete;
 };

@@ -137,3 +137,38 @@ TEST(InterfaceSocket, SecondAddressOfADeviceSendsWithItsOwnSourceAndTheDeviceHea
 }
 
 } // namespace
+
+namespace {
+
+// Where the system refuses to tie a socket to its device, the socket falls back to the interface's
+// address: it still sends from that interface and hears unicast, but no broadcast, and says so.
+TEST(InterfaceSocket, WithoutTheDeviceBindingTheSocketHearsUnicastOnly) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    zf::test::PeerNetns a;
+    ASSERT_TRUE(a.Ok() && a.Link("pc1", "10.63.1.1/24", "ua", "10.63.1.2/24"));
+    ASSERT_EQ(a.Exec("ip route add default dev ua"), 0);
+    auto ifaces = zf::net::ListIPv4Interfaces();
+    ASSERT_FALSE(ifaces.empty());
+    INTERFACE_INFO nameless = ifaces[0];
+    nameless.szName[0] = 0;  // a device the socket cannot be tied to
+    CUdpSocket pc;
+    BOOL deaf = FALSE;
+    ASSERT_TRUE(pc.CreateOnInterface(nameless, 20034, nullptr, &deaf, FALSE));
+    EXPECT_TRUE(deaf);
+    EXPECT_FALSE(pc.IsDeviceReceiver());
+    CUdpSocket peer;
+    a.Run([&] { ASSERT_TRUE(peer.Create(20034, nullptr, FALSE)); const int on = 1; peer.SetSockOpt(SO_BROADCAST, &on, sizeof(on)); });
+    EXPECT_EQ(pc.SendTo("q", 1, At("10.63.1.2", 20034)), 1);
+    EXPECT_EQ(peer.SendTo("uni", 3, At("10.63.1.1", 20034)), 3);
+    EXPECT_EQ(peer.SendTo("bc", 2, At("255.255.255.255", 20034)), 2);
+    std::this_thread::sleep_for(50ms);
+    auto got = ReadAll(pc);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].data, "uni");
+    const auto atPeer = ReadAll(peer);  // the request, and the peer's own broadcast heard back
+    ASSERT_FALSE(atPeer.empty());
+    EXPECT_EQ(atPeer[0].data, "q");
+    EXPECT_EQ(atPeer[0].from, "10.63.1.1");
+}
+
+} // namespace

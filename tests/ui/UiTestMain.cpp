@@ -1,5 +1,7 @@
 // The test program's main: one application object for all tests, with offscreen windows unless a
 // platform was chosen.
+#include "ui/QtUiHooks.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    QtUiHooksRegistration hooks;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

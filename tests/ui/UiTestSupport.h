@@ -6,6 +6,8 @@
 #include "ui/MessageBox.h"
 #include "discovery/ZevlinList.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QListWidget>
 #include <QTest>
 
@@ -30,6 +32,7 @@ public:
     int FindAndFillList(int nMethod, int bPorts, int nFlag, IDeviceListBox* pList, IDeviceCountWnd* pCountWnd) override {
         m_method = nMethod;
         findCalls.push_back({nMethod, bPorts, nFlag});
+        NoteCursor();
         const auto& lines = Lines(bPorts);
         FillListBox(pList, &lines, nullptr, bPorts);
         if (pCountWnd) {
@@ -57,10 +60,12 @@ public:
     }
     int SendNewIPOrDefaults(int bStm32, CString szIP, CString szMAC, CString szNewIP) override {
         sendCalls.push_back({bStm32, szIP, szMAC, szNewIP});
+        NoteCursor();
         return sendResult;
     }
     int SendConfigFromIniFile(CString szIP, CString szMAC, CString szIniFile) override {
         iniCalls.push_back({szIP, szMAC, szIniFile});
+        NoteCursor();
         return sendResult;
     }
 
@@ -80,6 +85,12 @@ public:
     std::vector<RecordCall> recordCalls;
     std::vector<SendCall> sendCalls;
     std::vector<IniCall> iniCalls;
+    int callsWithoutWaitCursor = 0;  // blocking calls made while the wait cursor was not shown
+
+    void NoteCursor() {
+        const QCursor* c = QApplication::overrideCursor();
+        if (!c || c->shape() != Qt::WaitCursor) ++callsWithoutWaitCursor;
+    }
 
 private:
     int m_method;

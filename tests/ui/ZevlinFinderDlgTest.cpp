@@ -56,7 +56,14 @@ protected:
         dlg->GetDialog()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg->GetDialog()));
     }
-    void TearDown() override { dlg.reset(); }
+    void TearDown() override {
+        // Every blocking manager call ran under the wait cursor, and the arrow is back afterwards.
+        if (fake) {
+            EXPECT_EQ(fake->callsWithoutWaitCursor, 0);
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        dlg.reset();
+    }
 
     QWidget* W(int id) const { return dlg->GetDlgItem(id).GetWidget(); }
     CString Text(int id) const { return dlg->GetDlgItem(id).GetWindowText(); }

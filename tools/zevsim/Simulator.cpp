@@ -201,7 +201,8 @@ void Simulator::Serve() {
         }
         auto wake = end;
         if (!m_queue.empty() && m_queue.top().due < wake) wake = m_queue.top().due;
-        const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now);
+        // An action that fell due while the last ones ran gives a negative wait: poll without waiting.
+        const auto wait = std::max(std::chrono::nanoseconds(0), std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now));
         timespec ts{};
         ts.tv_sec = time_t(wait.count() / 1000000000);
         ts.tv_nsec = long(wait.count() % 1000000000);

@@ -2,6 +2,9 @@
 // soon as the library's own versions are merged. Only what the dialogs call is here.
 #pragma once
 
+#include "core/Paths.h"
+#include "core/Registry.h"
+#include "core/SystemHelpers.h"
 #include "core/TextConversion.h"
 #include "core/TextHelpers.h"
 #include "core/ValueConversion.h"
@@ -14,6 +17,3 @@
 #include <cstdint>
 
 
-int IsExistingFile(CString path);
-int GetDefaultBrowserPath(CString* pszPath);
-int RunProgram(const wchar_t* pszFile, const wchar_t* pszParameters, int nWaitMs);

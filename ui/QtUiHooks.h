@@ -1,0 +1,29 @@
+// The user interface's side of the library's platform hooks (platform/UiHooks.h), with Qt: the mouse
+// cursor, sounds, message boxes and system metrics. The application registers one object while its
+// windows exist; calls from other threads are handed to the user-interface thread.
+#pragma once
+
+#include "platform/UiHooks.h"
+
+class QtUiHooks : public CUiHooks {
+public:
+    void SetCursorShape(int nStdCursorId) override;
+    void SetCursorVisible(bool bVisible) override;
+    void MessageBeep(UINT uType) override;
+    void Beep(DWORD dwFreq, DWORD dwDuration) override;
+    int MessageBox(const CString& text, const CString& caption, UINT uType) override;
+    int GetSystemMetrics(int nIndex) override;
+};
+
+// Registers Qt's hooks for the lifetime of the object.
+class QtUiHooksRegistration {
+public:
+    QtUiHooksRegistration();
+    ~QtUiHooksRegistration();
+    QtUiHooksRegistration(const QtUiHooksRegistration&) = delete;
+    QtUiHooksRegistration& operator=(const QtUiHooksRegistration&) = delete;
+
+private:
+    QtUiHooks m_hooks;
+    CUiHooks* m_previous;
+};
