@@ -12,6 +12,7 @@
 #include "tools/testsupport/SimLog.h"
 
 #include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -335,23 +336,13 @@ TEST_F(FinderManagerNet, AnEarlierEndNobodyWaitedForDoesNotEndTheNextSearch) {
     CZevlinStm32FinderThread* worker = finder.m_pStm32Thrd;
     // The worker is held up by a search that waits for list 1's lock; meanwhile an end of an earlier
     // operation is left set.
-    std::thread holder;
-    {
-        std::mutex m;
-        std::condition_variable cv;
-        bool locked = false;
-        holder = std::thread([&] {
-            ZevlinListGuard g(worker->GetListLockByFlag(0));
-            {
-                std::lock_guard<std::mutex> l(m);
-                locked = true;
-            }
-            cv.notify_all();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-        });
-        std::unique_lock<std::mutex> l(m);
-        cv.wait(l, [&] { return locked; });
-    }
+    std::promise<void> locked;
+    std::thread holder([&] {
+        ZevlinListGuard g(worker->GetListLockByFlag(0));
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    });
+    locked.get_future().wait();
     ASSERT_EQ(finder.StartZevlinSearching(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     worker->m_evSearchFinished.SetEvent();
