@@ -1,8 +1,8 @@
 #include "core/Registry.h"
 
 #include "platform/CodePage.h"
-#include "platform/DetachedStart.h"
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 #include <cstring>
@@ -206,7 +206,7 @@ int GetDefaultBrowserPath(CString* path) {
         return 1;
     }
     // The desktop's own notion of the default browser.
-    const std::string opener = zf::spawn::FindOnPath("xdg-open");
+    const std::string opener = zf::proc::FindOnPath("xdg-open");
     if (opener.empty()) return 0;
     if (path) *path = CString(zf::fs::FromNative(opener));
     return 1;
@@ -215,5 +215,8 @@ int GetDefaultBrowserPath(CString* path) {
 int OpenUrlInDefaultBrowser(const CString& url) {
     CString browser = L"firefox";
     GetDefaultBrowserPath(&browser);
-    return zf::spawn::StartDetached(zf::fs::ToNative(browser.view()), {zf::cp::EncodeUtf8(url.view())}) > 0 ? 1 : 0;
+    const HANDLE process = zf::proc::LaunchDetached(zf::fs::ToNative(browser.view()), {zf::cp::EncodeUtf8(url.view())});
+    if (!process) return 0;
+    CloseHandle(process);  // the browser is the user's now; it is still reaped when it ends
+    return 1;
 }
