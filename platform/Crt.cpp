@@ -10,6 +10,7 @@
 #include <locale.h>
 #include <stdlib.h>
 #include <string>
+#include <type_traits>
 
 namespace zf::crt {
 namespace {
@@ -133,68 +134,53 @@ double ReadFloat(const wchar_t* s, size_t width, size_t* used) {
     return ReadFloat(narrow.c_str(), 0, used);
 }
 
+// The strtol family: the integer at the start of text as T, out-of-range values clamped as the C
+// library does (signed ones saturate; unsigned ones saturate too, and a "-" negates modulo 2^N), with
+// *end set just after what was read.
+template <class T, class Ch>
+T ParseInt(const Ch* text, const std::type_identity_t<Ch>** end, int base) {
+    const IntRead r = ReadInt(text, base, 0);
+    SetEnd(text, end, r.used);
+    if constexpr (std::is_signed_v<T>) {
+        return static_cast<T>(ToSigned(r, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    } else {
+        return static_cast<T>(ToUnsigned(r, std::numeric_limits<T>::max()));
+    }
+}
+
+// The strtod family in the "C" locale, with *end set just after what was read.
+template <class Ch>
+double ParseFloat(const Ch* text, const std::type_identity_t<Ch>** end) {
+    size_t used = 0;
+    const double v = ReadFloat(text, 0, &used);
+    SetEnd(text, end, used);
+    return v;
+}
+
 } // namespace
 
-int _wtoi(const wchar_t* text) { return static_cast<int>(ToSigned(ReadInt(text, 10, 0), INT_MIN, INT_MAX)); }
-long long _wtoi64(const wchar_t* text) { return ToSigned(ReadInt(text, 10, 0), LLONG_MIN, LLONG_MAX); }
+int _wtoi(const wchar_t* text) { return ParseInt<int>(text, nullptr, 10); }
+long long _wtoi64(const wchar_t* text) { return ParseInt<long long>(text, nullptr, 10); }
 int32_t _wtol(const wchar_t* text) { return _wtoi(text); }
-int atoi(const char* text) { return static_cast<int>(ToSigned(ReadInt(text, 10, 0), INT_MIN, INT_MAX)); }
+int atoi(const char* text) { return ParseInt<int>(text, nullptr, 10); }
 int32_t atol(const char* text) { return atoi(text); }
-long long _atoi64(const char* text) { return ToSigned(ReadInt(text, 10, 0), LLONG_MIN, LLONG_MAX); }
+long long _atoi64(const char* text) { return ParseInt<long long>(text, nullptr, 10); }
 
-int32_t wcstol(const wchar_t* text, const wchar_t** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return static_cast<int32_t>(ToSigned(r, INT32_MIN, INT32_MAX));
-}
-uint32_t wcstoul(const wchar_t* text, const wchar_t** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return static_cast<uint32_t>(ToUnsigned(r, UINT32_MAX));
-}
-long long wcstoll(const wchar_t* text, const wchar_t** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return ToSigned(r, LLONG_MIN, LLONG_MAX);
-}
+int32_t wcstol(const wchar_t* text, const wchar_t** end, int base) { return ParseInt<int32_t>(text, end, base); }
+uint32_t wcstoul(const wchar_t* text, const wchar_t** end, int base) { return ParseInt<uint32_t>(text, end, base); }
+long long wcstoll(const wchar_t* text, const wchar_t** end, int base) { return ParseInt<long long>(text, end, base); }
 unsigned long long wcstoull(const wchar_t* text, const wchar_t** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return ToUnsigned(r, ULLONG_MAX);
+    return ParseInt<unsigned long long>(text, end, base);
 }
-int32_t strtol(const char* text, const char** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return static_cast<int32_t>(ToSigned(r, INT32_MIN, INT32_MAX));
-}
-uint32_t strtoul(const char* text, const char** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return static_cast<uint32_t>(ToUnsigned(r, UINT32_MAX));
-}
-long long strtoll(const char* text, const char** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return ToSigned(r, LLONG_MIN, LLONG_MAX);
-}
+int32_t strtol(const char* text, const char** end, int base) { return ParseInt<int32_t>(text, end, base); }
+uint32_t strtoul(const char* text, const char** end, int base) { return ParseInt<uint32_t>(text, end, base); }
+long long strtoll(const char* text, const char** end, int base) { return ParseInt<long long>(text, end, base); }
 unsigned long long strtoull(const char* text, const char** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return ToUnsigned(r, ULLONG_MAX);
+    return ParseInt<unsigned long long>(text, end, base);
 }
 
-double wcstod(const wchar_t* text, const wchar_t** end) {
-    size_t used = 0;
-    const double v = ReadFloat(text, 0, &used);
-    SetEnd(text, end, used);
-    return v;
-}
-double strtod(const char* text, const char** end) {
-    size_t used = 0;
-    const double v = ReadFloat(text, 0, &used);
-    SetEnd(text, end, used);
-    return v;
-}
+double wcstod(const wchar_t* text, const wchar_t** end) { return ParseFloat(text, end); }
+double strtod(const char* text, const char** end) { return ParseFloat(text, end); }
 double _wtof(const wchar_t* text) { return wcstod(text, nullptr); }
 double atof(const char* text) { return strtod(text, nullptr); }
 
