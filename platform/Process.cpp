@@ -93,6 +93,13 @@ private:
     std::optional<DWORD> m_terminateCode;
 };
 
+// The process a handle names; null with ERROR_INVALID_HANDLE set for any other handle.
+std::shared_ptr<ProcessObject> FindProcess(HANDLE h) {
+    auto p = zf::handles::LookupAs<ProcessObject>(h);
+    if (!p) SetLastError(ERROR_INVALID_HANDLE);
+    return p;
+}
+
 std::string Utf8(const CString& s) { return zf::cp::EncodeUtf8(s.view()); }
 
 bool IsExecutableFile(const std::string& path) {
@@ -360,29 +367,23 @@ HANDLE LaunchDetached(const std::string& program, const std::vector<std::string>
 }
 
 BOOL KillProcessGroup(HANDLE hProcess) {
-    const auto p = zf::handles::LookupAs<ProcessObject>(hProcess);
-    if (!p) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    const auto p = FindProcess(hProcess);
+    if (!p) return FALSE;
     return p->Signal(true, SIGKILL) ? TRUE : FALSE;
 }
 
 } // namespace zf::proc
 
 DWORD GetProcessId(HANDLE hProcess) {
-    const auto p = zf::handles::LookupAs<ProcessObject>(hProcess);
-    if (!p) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    return static_cast<DWORD>(p->Pid());
+    const auto p = FindProcess(hProcess);
+    return p ? static_cast<DWORD>(p->Pid()) : 0;
 }
 
 BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode) {
-    const auto p = zf::handles::LookupAs<ProcessObject>(hProcess);
-    if (!p || !lpExitCode) {
-        SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    const auto p = FindProcess(hProcess);
+    if (!p) return FALSE;
+    if (!lpExitCode) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     *lpExitCode = p->ExitCode();
@@ -390,11 +391,8 @@ BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode) {
 }
 
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
-    const auto p = zf::handles::LookupAs<ProcessObject>(hProcess);
-    if (!p) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    const auto p = FindProcess(hProcess);
+    if (!p) return FALSE;
     if (!p->Signal(false, SIGKILL, uExitCode)) {
         SetLastError(ERROR_ACCESS_DENIED);  // it has ended already, as the platform reports it
         return FALSE;
