@@ -2,6 +2,7 @@
 #include "platform/SystemError.h"
 
 #include "support/ProcessProbe.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -35,16 +36,11 @@ HANDLE Start(const std::string& file, const wchar_t* parameters = L"", const std
 class ScopedPathPrefix {
 public:
     explicit ScopedPathPrefix(const std::string& dir) {
-        if (const char* p = std::getenv("PATH")) m_old = p;
-        ::setenv("PATH", (dir + ":" + m_old.value_or("/usr/bin:/bin")).c_str(), 1);
-    }
-    ~ScopedPathPrefix() {
-        if (m_old) ::setenv("PATH", m_old->c_str(), 1);
-        else ::unsetenv("PATH");
+        ::setenv("PATH", (dir + ":" + m_path.Old().value_or("/usr/bin:/bin")).c_str(), 1);
     }
 
 private:
-    std::optional<std::string> m_old;
+    zf::test::ScopedEnv m_path{"PATH"};
 };
 
 TEST(SplitCommandLine, FollowsThePlatformQuotingRules) {
