@@ -56,6 +56,19 @@ HRESULT ToTaskMemory(std::basic_string_view<Ch> text, size_t minBytes, Ch** resu
     return S_OK;
 }
 
+// A wide text encoded into a task-memory buffer, which keeps at least bytesPerChar bytes for each
+// character and the terminator.
+HRESULT EncodeToTaskMemory(const wchar_t* pszW, unsigned codePage, size_t bytesPerChar, char** result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    if (!pszW) return S_OK;
+    const size_t len = std::wcslen(pszW);
+    bool ok = false;
+    const std::string bytes = Encode(std::wstring_view(pszW, len), codePage, &ok);
+    if (!ok) return E_FAIL;
+    return ToTaskMemory<char>(bytes, (len + 1) * bytesPerChar, result);
+}
+
 } // namespace
 
 // ---- Task-memory family ------------------------------------------------------------------------------
@@ -73,24 +86,11 @@ HRESULT AnsiToWideCoTask(const char* pszA, wchar_t** ppszW) {
 }
 
 HRESULT WideToAnsiCoTask(const wchar_t* pszW, char** ppszA) {
-    if (!ppszA) return E_POINTER;
-    *ppszA = nullptr;
-    if (!pszW) return S_OK;
-    const size_t len = std::wcslen(pszW);
-    bool ok = false;
-    const std::string ansi = Encode(std::wstring_view(pszW, len), zf::cp::kAnsi, &ok);
-    if (!ok) return E_FAIL;
-    return ToTaskMemory<char>(ansi, (len + 1) * 2, ppszA);
+    return EncodeToTaskMemory(pszW, zf::cp::kAnsi, 2, ppszA);
 }
 
 HRESULT WideToUtf8CoTask(const wchar_t* pszW, char** ppszUtf8) {
-    if (!ppszUtf8) return E_POINTER;
-    *ppszUtf8 = nullptr;
-    if (!pszW) return S_OK;
-    bool ok = false;
-    const std::string utf8 = Encode(std::wstring_view(pszW), zf::cp::kUtf8, &ok);
-    if (!ok) return E_FAIL;
-    return ToTaskMemory<char>(utf8, utf8.size() + 1, ppszUtf8);
+    return EncodeToTaskMemory(pszW, zf::cp::kUtf8, 0, ppszUtf8);
 }
 
 uint16_t AnsiCharToWide(char ch) {
