@@ -8,8 +8,6 @@
 
 namespace {
 
-CString IntText(int v) { CString s; s.Format(L"%i", v); return s; }
-
 void SetFlag(int* flag, int v) { if (flag) *flag = v; }
 
 bool IsMaskWord(const CString& text) { return text.CompareNoCase(L"mask") == 0 || text.CompareNoCase(L"msk") == 0; }
@@ -42,13 +40,13 @@ CString FormatLevelText(int value, int max) {
     if (max < 0) max = 255;
     if (value < 0) return L"?";
     if (value > max) return L"-";
-    return IntText(value);
+    return IntToCStr(value);
 }
 
 CString FormatValueBelowText(int value, int limit) {
     if (limit < 0) limit = 256;
     if (value < 0) return L"?";
-    return value < limit ? IntText(value) : CString(L"-");
+    return value < limit ? IntToCStr(value) : CString(L"-");
 }
 
 CString FormatLevel254Text(int value) { return FormatLevelText(value, 254); }
@@ -56,10 +54,10 @@ CString FormatLevel254Text(int value) { return FormatLevelText(value, 254); }
 CString FormatByteWithMaskText(int value, int maskValue) {
     if (value < 0) return L"?";
     if (maskValue < 0) {
-        if (value <= 254) return IntText(value);
+        if (value <= 254) return IntToCStr(value);
         return value == 255 ? CString(L"255") : CString(L"-");
     }
-    if (value < maskValue) return IntText(value);
+    if (value < maskValue) return IntToCStr(value);
     return value == maskValue ? CString(L"mask") : CString(L"-");
 }
 
@@ -69,18 +67,18 @@ CString FormatMaskedLevelText(int value, int max, CString maskText) {
     if (value < 0) return L"?";
     if (value == max) return maskText;
     if (value > max) return L"-";
-    return IntText(value);
+    return IntToCStr(value);
 }
 
 CString FormatLevelOrMaskText(int value, int limit, CString maskText) {
     if (maskText.IsEmpty()) maskText = L"mask";
     if (value < 0) return L"?";
-    if (limit < 0 || value < limit) return IntText(value);
+    if (limit < 0 || value < limit) return IntToCStr(value);
     return maskText;
 }
 
 CString FormatIntOrMark(int value, BOOL dashForNegative) {
-    if (value >= 0) return IntText(value);
+    if (value >= 0) return IntToCStr(value);
     return dashForNegative ? CString(L"-") : CString(L"?");
 }
 
@@ -198,7 +196,7 @@ int ParseLevelText(CString text, int max) { return ParseLevelTextEx(text, max, F
 
 int ParseLevelOrMaskText(CString text, int max) {
     int v;
-    if (text.Left(1) == L"-" || text.FindOneOf(L"mM") >= 0 || text == IntText(max)) {
+    if (text.Left(1) == L"-" || text.FindOneOf(L"mM") >= 0 || text == IntToCStr(max)) {
         v = max;
     } else if (text.Left(1) == L"?") {
         v = -1;

@@ -22,9 +22,6 @@ locale_t CLocale() {
 }
 
 template <class Ch>
-bool Blank(Ch c) { return c == Ch(' ') || (c >= Ch('\t') && c <= Ch('\r')); }
-
-template <class Ch>
 int DigitValue(Ch c) {
     if (c >= Ch('0') && c <= Ch('9')) return static_cast<int>(c - Ch('0'));
     if (c >= Ch('a') && c <= Ch('z')) return static_cast<int>(c - Ch('a')) + 10;
@@ -47,7 +44,7 @@ IntRead ReadInt(const Ch* s, int base, size_t width) {
     IntRead r;
     if (!s || base < 0 || base == 1 || base > 36) return r;
     size_t i = 0;
-    while (Blank(s[i])) ++i;
+    while (IsBlank(s[i])) ++i;
     const size_t limit = width ? i + width : std::numeric_limits<size_t>::max();
     auto at = [&](size_t k) -> Ch { return k < limit ? s[k] : Ch(0); };
     if (at(i) == Ch('+') || at(i) == Ch('-')) {
@@ -111,7 +108,7 @@ double ReadFloat(const char* s, size_t width, size_t* used) {
     const char* src = s;
     if (width) {
         size_t i = 0;
-        while (Blank(s[i])) ++i;
+        while (IsBlank(s[i])) ++i;
         copy.assign(s, i);
         for (size_t k = 0; k < width && s[i + k]; ++k) copy.push_back(s[i + k]);
         src = copy.c_str();
@@ -129,7 +126,7 @@ double ReadFloat(const wchar_t* s, size_t width, size_t* used) {
     if (!s) return 0.0;
     std::string narrow;
     size_t i = 0;
-    while (Blank(s[i])) narrow.push_back(static_cast<char>(s[i++]));
+    while (IsBlank(s[i])) narrow.push_back(static_cast<char>(s[i++]));
     for (size_t k = 0; (!width || k < width) && s[i + k] > 0 && s[i + k] < 0x80; ++k) narrow.push_back(static_cast<char>(s[i + k]));
     return ReadFloat(narrow.c_str(), 0, used);
 }
@@ -261,9 +258,9 @@ int ScanArgs(const wchar_t* text, const wchar_t* format, const ScanTarget* targe
     auto inputEnded = [&]() { return !converted ? -1 : assigned; };
 
     while (*f) {
-        if (Blank(*f)) {
-            while (Blank(*f)) ++f;
-            while (Blank(*s)) ++s;
+        if (IsBlank(*f)) {
+            while (IsBlank(*f)) ++f;
+            while (IsBlank(*s)) ++s;
             continue;
         }
         if (*f != L'%') {
@@ -275,7 +272,7 @@ int ScanArgs(const wchar_t* text, const wchar_t* format, const ScanTarget* targe
         }
         ++f;
         if (*f == L'%') {
-            while (Blank(*s)) ++s;
+            while (IsBlank(*s)) ++s;
             if (*s == 0) return inputEnded();
             if (*s != L'%') return assigned;
             ++s;
@@ -316,7 +313,7 @@ int ScanArgs(const wchar_t* text, const wchar_t* format, const ScanTarget* targe
             }
             continue;
         }
-        while (Blank(*s)) ++s;
+        while (IsBlank(*s)) ++s;
         if (*s == 0) return inputEnded();
         switch (conv) {
         case L'd': case L'i': {
