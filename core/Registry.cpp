@@ -113,7 +113,7 @@ int RegWriteDword(HKEY root, const wchar_t* key, const wchar_t* value, DWORD dat
 int RegWriteMultiString(HKEY root, const wchar_t* key, const wchar_t* value, const wchar_t* text) {
     if (!key || !value || !text) return 0;
     // The text and its two terminators must fit the 2049-unit buffer the value is built in.
-    if (zf::reg::Utf16Units(text) >= 2048) return 0;
+    if (zf::cp::Utf16Length(text) >= 2048) return 0;
     const std::vector<uint8_t> bytes = zf::reg::TextToRegBytes(text, true);
     return WriteBytes(root, key, value, REG_MULTI_SZ, bytes.data(), static_cast<DWORD>(bytes.size())) ? 1 : 0;
 }
