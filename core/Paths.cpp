@@ -1,5 +1,6 @@
 #include "core/Paths.h"
 
+#include "platform/Crt.h"
 #include "platform/FileSystem.h"
 
 #include <cwchar>
@@ -9,8 +10,6 @@
 using zf::fs::IsSeparator;
 
 namespace {
-
-bool IsBlank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
 // Copies text into a buffer of kPathBufferChars; false (buffer untouched) when it does not fit.
 bool CopyToBuffer(wchar_t* buffer, const std::wstring& text) {
@@ -166,7 +165,7 @@ CString WithTrailingSlash(CString path) { AddTrailingSlash(&path); return path; 
 int RemoveTrailingChar(CString* text, wchar_t c) {
     if (!text) return 0;
     int n = text->GetLength();
-    while (n > 0 && IsBlank((*text)[n - 1])) --n;
+    while (n > 0 && zf::crt::IsBlank((*text)[n - 1])) --n;
     text->Truncate(n);
     if (n > 0 && (*text)[n - 1] == c) {
         text->Truncate(n - 1);

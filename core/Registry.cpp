@@ -1,8 +1,8 @@
 #include "core/Registry.h"
 
 #include "platform/CodePage.h"
-#include "platform/DetachedStart.h"
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 #include <cstring>
@@ -113,7 +113,7 @@ int RegWriteDword(HKEY root, const wchar_t* key, const wchar_t* value, DWORD dat
 int RegWriteMultiString(HKEY root, const wchar_t* key, const wchar_t* value, const wchar_t* text) {
     if (!key || !value || !text) return 0;
     // The text and its two terminators must fit the 2049-unit buffer the value is built in.
-    if (zf::reg::Utf16Units(text) >= 2048) return 0;
+    if (zf::cp::Utf16Length(text) >= 2048) return 0;
     const std::vector<uint8_t> bytes = zf::reg::TextToRegBytes(text, true);
     return WriteBytes(root, key, value, REG_MULTI_SZ, bytes.data(), static_cast<DWORD>(bytes.size())) ? 1 : 0;
 }
@@ -206,7 +206,7 @@ int GetDefaultBrowserPath(CString* path) {
         return 1;
     }
     // The desktop's own notion of the default browser.
-    const std::string opener = zf::spawn::FindOnPath("xdg-open");
+    const std::string opener = zf::proc::FindOnPath("xdg-open");
     if (opener.empty()) return 0;
     if (path) *path = CString(zf::fs::FromNative(opener));
     return 1;
@@ -215,5 +215,8 @@ int GetDefaultBrowserPath(CString* path) {
 int OpenUrlInDefaultBrowser(const CString& url) {
     CString browser = L"firefox";
     GetDefaultBrowserPath(&browser);
-    return zf::spawn::StartDetached(zf::fs::ToNative(browser.view()), {zf::cp::EncodeUtf8(url.view())}) > 0 ? 1 : 0;
+    const HANDLE process = zf::proc::LaunchDetached(zf::fs::ToNative(browser.view()), {zf::cp::EncodeUtf8(url.view())});
+    if (!process) return 0;
+    CloseHandle(process);  // the browser is the user's now; it is still reaped when it ends
+    return 1;
 }

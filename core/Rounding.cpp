@@ -7,11 +7,11 @@ namespace {
 
 int ClampToInt(int64_t v) { return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v); }
 
-// The rounding rule for a non-negative divisor, in 64 bits so that no step overflows.
-int64_t DivRoundPositive(int64_t a, int64_t b) {
-    const int64_t q = a / b;
-    const int64_t r = a - q * b;
-    const int64_t h = b / 2;
+// The rounding rule for a positive divisor: the quotient goes up by one when the remainder reaches half
+// the divisor. The signed callers work in 64 bits so that no step overflows.
+template <class T>
+T DivRoundPositive(T a, T b) {
+    const T q = a / b, r = a % b, h = b / 2;
     const bool up = (b % 2 == 0) ? r >= h : r > h;
     return up ? q + 1 : q;
 }
@@ -31,17 +31,9 @@ int DivRound(int a, int b) {
     return ClampToInt(DivRoundPositive(a64, b64));
 }
 
-uint32_t DivRoundU(uint32_t a, uint32_t b) {
-    if (b == 0) return 0;
-    const uint32_t q = a / b, r = a % b, h = b / 2;
-    return ((b % 2 == 0) ? r >= h : r > h) ? q + 1 : q;
-}
+uint32_t DivRoundU(uint32_t a, uint32_t b) { return b == 0 ? 0 : DivRoundPositive(a, b); }
 
-uint64_t DivRoundU64(uint64_t a, uint64_t b) {
-    if (b == 0) return 0;
-    const uint64_t q = a / b, r = a % b, h = b / 2;
-    return ((b % 2 == 0) ? r >= h : r > h) ? q + 1 : q;
-}
+uint64_t DivRoundU64(uint64_t a, uint64_t b) { return b == 0 ? 0 : DivRoundPositive(a, b); }
 
 int DivCeil(int a, int b) {
     if (b == 0) return 0;

@@ -30,6 +30,20 @@ std::wstring Decode(std::string_view bytes, unsigned codePage, bool* ok = nullpt
     return out;
 }
 
+// Bytes of the text in the code page with a terminator; 0 when it cannot be converted.
+int EncodedSize(const CString& text, unsigned codePage) {
+    bool ok = false;
+    const std::string bytes = Encode(UpToNul(text), codePage, &ok);
+    return ok ? ClampToInt(bytes.size() + 1) : 0;
+}
+
+// UTF-16 units of the decoded text with a terminator; 0 when it cannot be converted.
+int DecodedSize(const CStringA& bytes, unsigned codePage) {
+    bool ok = false;
+    const std::wstring wide = Decode(UpToNul(bytes), codePage, &ok);
+    return ok ? ClampToInt(zf::cp::Utf16Length(wide) + 1) : 0;
+}
+
 // Copies the bytes and a terminator into a task-memory buffer of at least minBytes bytes (zero-filled).
 template <class Ch>
 HRESULT ToTaskMemory(std::basic_string_view<Ch> text, size_t minBytes, Ch** result) {
@@ -40,6 +54,19 @@ HRESULT ToTaskMemory(std::basic_string_view<Ch> text, size_t minBytes, Ch** resu
     if (!text.empty()) std::memcpy(mem, text.data(), text.size() * sizeof(Ch));
     *result = static_cast<Ch*>(mem);
     return S_OK;
+}
+
+// A wide text encoded into a task-memory buffer, which keeps at least bytesPerChar bytes for each
+// character and the terminator.
+HRESULT EncodeToTaskMemory(const wchar_t* pszW, unsigned codePage, size_t bytesPerChar, char** result) {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    if (!pszW) return S_OK;
+    const size_t len = std::wcslen(pszW);
+    bool ok = false;
+    const std::string bytes = Encode(std::wstring_view(pszW, len), codePage, &ok);
+    if (!ok) return E_FAIL;
+    return ToTaskMemory<char>(bytes, (len + 1) * bytesPerChar, result);
 }
 
 } // namespace
@@ -59,24 +86,11 @@ HRESULT AnsiToWideCoTask(const char* pszA, wchar_t** ppszW) {
 }
 
 HRESULT WideToAnsiCoTask(const wchar_t* pszW, char** ppszA) {
-    if (!ppszA) return E_POINTER;
-    *ppszA = nullptr;
-    if (!pszW) return S_OK;
-    const size_t len = std::wcslen(pszW);
-    bool ok = false;
-    const std::string ansi = Encode(std::wstring_view(pszW, len), zf::cp::kAnsi, &ok);
-    if (!ok) return E_FAIL;
-    return ToTaskMemory<char>(ansi, (len + 1) * 2, ppszA);
+    return EncodeToTaskMemory(pszW, zf::cp::kAnsi, 2, ppszA);
 }
 
 HRESULT WideToUtf8CoTask(const wchar_t* pszW, char** ppszUtf8) {
-    if (!ppszUtf8) return E_POINTER;
-    *ppszUtf8 = nullptr;
-    if (!pszW) return S_OK;
-    bool ok = false;
-    const std::string utf8 = Encode(std::wstring_view(pszW), zf::cp::kUtf8, &ok);
-    if (!ok) return E_FAIL;
-    return ToTaskMemory<char>(utf8, utf8.size() + 1, ppszUtf8);
+    return EncodeToTaskMemory(pszW, zf::cp::kUtf8, 0, ppszUtf8);
 }
 
 uint16_t AnsiCharToWide(char ch) {
@@ -178,69 +192,42 @@ CString Oem852ToCString(const CStringA& oem) { return CString(Decode(UpToNul(oem
 
 // ---- Size queries ------------------------------------------------------------------------------------
 
-int Utf8LengthOf(const CString& text) {
-    bool ok = false;
-    const std::string utf8 = Encode(UpToNul(text), zf::cp::kUtf8, &ok);
-    return ok ? ClampToInt(utf8.size() + 1) : 0;
-}
+int Utf8LengthOf(const CString& text) { return EncodedSize(text, zf::cp::kUtf8); }
 
-int WideLengthOfUtf8(const CStringA& utf8) {
-    bool ok = false;
-    const std::wstring wide = Decode(UpToNul(utf8), zf::cp::kUtf8, &ok);
-    return ok ? ClampToInt(zf::cp::Utf16Length(wide) + 1) : 0;
-}
+int WideLengthOfUtf8(const CStringA& utf8) { return DecodedSize(utf8, zf::cp::kUtf8); }
 
-int AnsiLengthOf(const CString& text) {
-    bool ok = false;
-    const std::string ansi = Encode(UpToNul(text), zf::cp::kAnsi, &ok);
-    return ok ? ClampToInt(ansi.size() + 1) : 0;
-}
+int AnsiLengthOf(const CString& text) { return EncodedSize(text, zf::cp::kAnsi); }
 
-int WideLengthOfAnsi(const CStringA& ansi) {
-    bool ok = false;
-    const std::wstring wide = Decode(UpToNul(ansi), zf::cp::kAnsi, &ok);
-    return ok ? ClampToInt(zf::cp::Utf16Length(wide) + 1) : 0;
-}
+int WideLengthOfAnsi(const CStringA& ansi) { return DecodedSize(ansi, zf::cp::kAnsi); }
 
 // ---- Diacritics and case -----------------------------------------------------------------------------
 
 namespace {
 
-wchar_t BaseLetter(wchar_t ch) {
-    switch (ch) {
-    case 0x00C1: case 0x00C4: return L'A';
-    case 0x00C9: case 0x00CB: case 0x011A: return L'E';
-    case 0x00CD: case 0x00CF: return L'I';
-    case 0x00D3: case 0x00D6: return L'O';
-    case 0x00DA: case 0x00DC: case 0x016E: return L'U';
-    case 0x00DD: case 0x0178: return L'Y';
-    case 0x010C: return L'C';
-    case 0x010E: return L'D';
-    case 0x0139: case 0x013D: return L'L';
-    case 0x0147: return L'N';
-    case 0x0154: case 0x0158: return L'R';
-    case 0x0160: return L'S';
-    case 0x0164: return L'T';
-    case 0x017D: return L'Z';
-    case 0x00E1: case 0x00E4: return L'a';
-    case 0x00E9: case 0x00EB: case 0x011B: return L'e';
-    case 0x00ED: case 0x00EF: return L'i';
-    case 0x00F3: case 0x00F6: return L'o';
-    case 0x00FA: case 0x00FC: case 0x016F: return L'u';
-    case 0x00FD: case 0x00FF: return L'y';
-    case 0x010D: return L'c';
-    case 0x010F: return L'd';
-    case 0x013A: case 0x013E: return L'l';
-    case 0x0148: return L'n';
-    case 0x0155: case 0x0159: return L'r';
-    case 0x0161: return L's';
-    case 0x0165: return L't';
-    case 0x017E: return L'z';
-    default: return ch;
-    }
-}
+// The accented letters the table knows: each capital with its small letter and their base letter.
+struct Accented {
+    wchar_t capital;
+    wchar_t small;
+    wchar_t base;  // the capital's base letter; the small letter's is its lower case
+};
+constexpr Accented kAccented[] = {
+    {0x00C1, 0x00E1, L'A'}, {0x00C4, 0x00E4, L'A'}, {0x00C9, 0x00E9, L'E'}, {0x00CB, 0x00EB, L'E'},
+    {0x011A, 0x011B, L'E'}, {0x00CD, 0x00ED, L'I'}, {0x00CF, 0x00EF, L'I'}, {0x00D3, 0x00F3, L'O'},
+    {0x00D6, 0x00F6, L'O'}, {0x00DA, 0x00FA, L'U'}, {0x00DC, 0x00FC, L'U'}, {0x016E, 0x016F, L'U'},
+    {0x00DD, 0x00FD, L'Y'}, {0x0178, 0x00FF, L'Y'}, {0x010C, 0x010D, L'C'}, {0x010E, 0x010F, L'D'},
+    {0x0139, 0x013A, L'L'}, {0x013D, 0x013E, L'L'}, {0x0147, 0x0148, L'N'}, {0x0154, 0x0155, L'R'},
+    {0x0158, 0x0159, L'R'}, {0x0160, 0x0161, L'S'}, {0x0164, 0x0165, L'T'}, {0x017D, 0x017E, L'Z'},
+};
 
 wchar_t LowerLetter(wchar_t ch) { return ch >= L'A' && ch <= L'Z' ? static_cast<wchar_t>(ch - L'A' + L'a') : ch; }
+
+wchar_t BaseLetter(wchar_t ch) {
+    for (const Accented& a : kAccented) {
+        if (ch == a.capital) return a.base;
+        if (ch == a.small) return LowerLetter(a.base);
+    }
+    return ch;
+}
 
 template <class F>
 int MapInPlace(wchar_t* psz, F map) {

@@ -1,13 +1,12 @@
 #include "core/TextHelpers.h"
 
+#include "core/TextConversion.h"
 #include "core/ValueText.h"
 #include "platform/Crt.h"
 
 #include <algorithm>
 
 namespace {
-
-CString IntText(int v) { CString s; s.Format(L"%i", v); return s; }
 
 bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -29,7 +28,7 @@ int CharToDigit(wchar_t c) {
 
 wchar_t DigitToChar(int value) {
     if (value < 0) return L'-';
-    return IntText(value)[0];
+    return IntToCStr(value)[0];
 }
 
 uint8_t LowByteOfWChar(wchar_t c) { return static_cast<uint8_t>(static_cast<uint32_t>(c) & 0xFFu); }

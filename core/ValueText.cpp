@@ -4,10 +4,9 @@
 #include "platform/Crt.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
-
-CString IntText(int v) { CString s; s.Format(L"%i", v); return s; }
 
 void SetFlag(int* flag, int v) { if (flag) *flag = v; }
 
@@ -15,33 +14,50 @@ bool IsMaskWord(const CString& text) { return text.CompareNoCase(L"mask") == 0 |
 
 CString Trimmed(CString text) { text.Trim(); return text; }
 
+CString PercentText(int percent, BOOL withSign) {
+    CString s;
+    s.Format(L"%i%s", percent, withSign ? L"%" : L"");
+    return s;
+}
+
+// Reads whole or fractional percents: "?" is -1, "-" (and, where maskWord, the mask word) is 255, a
+// number is clamped to -1..100, and notNumber says whether a number was read.
+template <class T>
+T ParsePercent(const CString& text, int* notNumber, bool maskWord) {
+    SetFlag(notNumber, 1);
+    if (text.IsEmpty()) return T(0);
+    if (text[0] == L'?') return T(-1);
+    if (text == L"-" || (maskWord && IsMaskWord(text))) return T(255);
+    T v = 0;
+    if (zf::crt::swscanf(text, std::is_integral_v<T> ? L"%i%%" : L"%f%%", &v) < 1) return T(0);
+    SetFlag(notNumber, 0);
+    return v < 0 ? T(-1) : v > 100 ? T(100) : v;
+}
+
 } // namespace
 
 CString FormatLevelText(int value, int max) {
     if (max < 0) max = 255;
     if (value < 0) return L"?";
     if (value > max) return L"-";
-    return IntText(value);
+    return IntToCStr(value);
 }
 
 CString FormatValueBelowText(int value, int limit) {
     if (limit < 0) limit = 256;
     if (value < 0) return L"?";
-    return value < limit ? IntText(value) : CString(L"-");
+    return value < limit ? IntToCStr(value) : CString(L"-");
 }
 
-CString FormatLevel254Text(int value) {
-    if (value < 0) return L"?";
-    return value <= 254 ? IntText(value) : CString(L"-");
-}
+CString FormatLevel254Text(int value) { return FormatLevelText(value, 254); }
 
 CString FormatByteWithMaskText(int value, int maskValue) {
     if (value < 0) return L"?";
     if (maskValue < 0) {
-        if (value <= 254) return IntText(value);
+        if (value <= 254) return IntToCStr(value);
         return value == 255 ? CString(L"255") : CString(L"-");
     }
-    if (value < maskValue) return IntText(value);
+    if (value < maskValue) return IntToCStr(value);
     return value == maskValue ? CString(L"mask") : CString(L"-");
 }
 
@@ -51,18 +67,18 @@ CString FormatMaskedLevelText(int value, int max, CString maskText) {
     if (value < 0) return L"?";
     if (value == max) return maskText;
     if (value > max) return L"-";
-    return IntText(value);
+    return IntToCStr(value);
 }
 
 CString FormatLevelOrMaskText(int value, int limit, CString maskText) {
     if (maskText.IsEmpty()) maskText = L"mask";
     if (value < 0) return L"?";
-    if (limit < 0 || value < limit) return IntText(value);
+    if (limit < 0 || value < limit) return IntToCStr(value);
     return maskText;
 }
 
 CString FormatIntOrMark(int value, BOOL dashForNegative) {
-    if (value >= 0) return IntText(value);
+    if (value >= 0) return IntToCStr(value);
     return dashForNegative ? CString(L"-") : CString(L"?");
 }
 
@@ -78,9 +94,7 @@ CString FormatPercentText(int percent, int* notNumber, BOOL withSign) {
     if (percent < 0) return L"?";
     if (percent > 100) return L"-";
     SetFlag(notNumber, 0);
-    CString s;
-    s.Format(L"%i%s", percent, withSign ? L"%" : L"");
-    return s;
+    return PercentText(percent, withSign);
 }
 
 CString FormatPercentTextWithMask(int percent, int* notNumber, BOOL withSign, int maskValue) {
@@ -88,9 +102,7 @@ CString FormatPercentTextWithMask(int percent, int* notNumber, BOOL withSign, in
     if (percent < 0) return L"?";
     if (percent <= 100) {
         SetFlag(notNumber, 0);
-        CString s;
-        s.Format(L"%i%s", percent, withSign ? L"%" : L"");
-        return s;
+        return PercentText(percent, withSign);
     }
     if (maskValue < 0 && percent == 255) return L"255";
     if (percent == maskValue) return L"mask";
@@ -119,13 +131,7 @@ CString FormatHexByteText(int value) {
     return s;
 }
 
-CString FormatHexByteBelow255Text(int value) {
-    if (value < 0) return L"?";
-    if (value >= 255) return L"-";
-    CString s;
-    s.Format(L"%X", value);
-    return s;
-}
+CString FormatHexByteBelow255Text(int value) { return value == 255 ? CString(L"-") : FormatHexByteText(value); }
 
 wchar_t ByteToPrintableChar(int value) {
     if (value < 0) return L'?';
@@ -155,27 +161,9 @@ CString FormatFloat1DecText(float value, BOOL valid) {
     return s;
 }
 
-int ParsePercentText(CString text, int* notNumber) {
-    SetFlag(notNumber, 1);
-    if (text.IsEmpty()) return 0;
-    if (text[0] == L'?') return -1;
-    if (text == L"-" || IsMaskWord(text)) return 255;
-    int v = 0;
-    if (zf::crt::swscanf(text, L"%i%%", &v) < 1) return 0;
-    SetFlag(notNumber, 0);
-    return v < 0 ? -1 : v > 100 ? 100 : v;
-}
+int ParsePercentText(CString text, int* notNumber) { return ParsePercent<int>(text, notNumber, true); }
 
-float ParsePercentTextF(CString text, int* notNumber) {
-    SetFlag(notNumber, 1);
-    if (text.IsEmpty()) return 0.0f;
-    if (text[0] == L'?') return -1.0f;
-    if (text == L"-") return 255.0f;
-    float v = 0;
-    if (zf::crt::swscanf(text, L"%f%%", &v) < 1) return 0.0f;
-    SetFlag(notNumber, 0);
-    return v < 0 ? -1.0f : v > 100 ? 100.0f : v;
-}
+float ParsePercentTextF(CString text, int* notNumber) { return ParsePercent<float>(text, notNumber, false); }
 
 int ParseHexByteText(CString text, int* notNumber) {
     SetFlag(notNumber, 1);
@@ -204,19 +192,11 @@ int ParseLevelTextEx(CString text, int max, BOOL zeroForQuestionMark) {
     return zeroForQuestionMark ? 0 : -1;
 }
 
-int ParseLevelText(CString text, int max) {
-    if (max < 0) max = 255;
-    if (text.IsEmpty()) return 0;
-    if (text[0] == L'?') return -1;
-    if (text == L"-" || IsMaskWord(text)) return max;
-    const int v = zf::crt::_wtoi(text);
-    if (v < 0) return -1;
-    return v < max ? v : max;
-}
+int ParseLevelText(CString text, int max) { return ParseLevelTextEx(text, max, FALSE); }
 
 int ParseLevelOrMaskText(CString text, int max) {
     int v;
-    if (text.Left(1) == L"-" || text.FindOneOf(L"mM") >= 0 || text == IntText(max)) {
+    if (text.Left(1) == L"-" || text.FindOneOf(L"mM") >= 0 || text == IntToCStr(max)) {
         v = max;
     } else if (text.Left(1) == L"?") {
         v = -1;

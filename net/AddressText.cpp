@@ -1,104 +1,18 @@
 #include "net/AddressText.h"
 
 #include "core/TextConversion.h"
+#include "platform/Crt.h"
 
 #include <arpa/inet.h>
-#include <climits>
 #include <cstring>
 #include <netinet/in.h>
 
 namespace {
 
-// ---- Locale-independent readers in the manner of the C runtime's scanf and _wtoi ------------------------
-
-bool IsBlankSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r'; }
-
-int DigitValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return 99;
-}
-
-// One integer field of a formatted scan: "%i" (base 0: 0x = hex, leading 0 = octal, else decimal) or
-// "%x" (base 16, an optional 0x prefix). Leading white space is skipped and does not count against the
-// width; the sign and the prefix do. The magnitude saturates instead of overflowing. Advances p past what
-// was read; false (p unchanged) when no digit could be read.
-bool ScanIntField(const wchar_t*& p, int base, int width, long long& value) {
-    const wchar_t* s = p;
-    while (IsBlankSpace(*s)) ++s;
-    int left = width > 0 ? width : INT_MAX;
-    bool negative = false;
-    if ((*s == L'+' || *s == L'-') && left > 0) {
-        negative = *s == L'-';
-        ++s;
-        --left;
-    }
-    const bool hexPrefix = s[0] == L'0' && (s[1] == L'x' || s[1] == L'X') && DigitValue(s[2]) < 16 && left >= 3;
-    if (base == 0) {
-        if (hexPrefix) base = 16;
-        else if (s[0] == L'0') base = 8;
-        else base = 10;
-    }
-    if (base == 16 && hexPrefix) {
-        s += 2;
-        left -= 2;
-    }
-    constexpr unsigned long long kCap = 0xFFFFFFFFFFull;  // well beyond every 32-bit result
-    unsigned long long magnitude = 0;
-    int digits = 0;
-    while (left > 0 && DigitValue(*s) < base) {
-        magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(DigitValue(*s));
-        if (magnitude > kCap) magnitude = kCap;
-        ++s;
-        --left;
-        ++digits;
-    }
-    if (digits == 0) return false;
-    value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-    p = s;
-    return true;
-}
-
-// "%i" stores into an int: out-of-range values saturate (so that a range test rejects them).
-int SaturateToInt(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v); }
-
-// "%x" stores an unsigned 32-bit value into an int.
-int HexToInt(long long v) {
-    unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(-v) : static_cast<unsigned long long>(v);
-    if (v >= 0 && u > 0xFFFFFFFFull) u = 0xFFFFFFFFull;
-    return static_cast<int>(static_cast<uint32_t>(u & 0xFFFFFFFFull));
-}
-
-// Reads count integer fields separated by the literal character sep (sep 0: white space, which may also be
-// absent); each field read is stored at once. Returns the number of fields stored.
-int ScanFields(const CString& text, int count, int base, int width, wchar_t sep, int* out) {
-    const wchar_t* p = text.c_str();
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            if (sep == 0) {
-                while (IsBlankSpace(*p)) ++p;
-            } else {
-                if (*p != sep) return i;
-                ++p;
-            }
-        }
-        long long v = 0;
-        if (!ScanIntField(p, base, width, v)) return i;
-        out[i] = base == 16 ? HexToInt(v) : SaturateToInt(v);
-    }
-    return count;
-}
-
-int ScanDottedInts(const CString& text, int* values) { return ScanFields(text, 4, 0, 0, L'.', values); }
-
-// _wtoi: white space, a sign and the leading decimal digits; 0 when there are none; saturates.
-int DecimalValue(const CString& text) {
-    const wchar_t* p = text.c_str();
-    while (IsBlankSpace(*p)) ++p;
-    if (*p != L'+' && *p != L'-' && DigitValue(*p) >= 10) return 0;
-    long long v = 0;
-    return ScanIntField(p, 10, 0, v) ? SaturateToInt(v) : 0;
+// The dotted fields are read as "%i" reads them: a leading 0x is hexadecimal, a leading 0 octal, and an
+// out-of-range field saturates, so that a range test rejects it. Each field read is stored at once.
+int ScanDottedInts(const CString& text, int* v) {
+    return zf::crt::swscanf(text, L"%i.%i.%i.%i", &v[0], &v[1], &v[2], &v[3]);
 }
 
 CString Trimmed(const CString& text) {
@@ -362,7 +276,7 @@ void StripPortFromHost(CString* text, int* pnPort) {
     // A dotted IPv4 text is at least 7 characters long: a colon before that belongs to the host.
     const int colon = text->Find(L':', 7);
     if (colon >= 0) {
-        port = DecimalValue(text->Mid(colon + 1));
+        port = zf::crt::_wtoi(text->Mid(colon + 1));
         text->Truncate(colon);
     }
     if (pnPort) *pnPort = port;
@@ -373,7 +287,7 @@ int GetPortFromIpPortText(const CString& text, int* pnPort) {
     if (t.GetLength() < 9) return 0;
     const int colon = t.Find(L':');
     if (colon < 7) return 0;
-    const int port = DecimalValue(Trimmed(t.Mid(colon + 1)));
+    const int port = zf::crt::_wtoi(Trimmed(t.Mid(colon + 1)));
     if (pnPort) *pnPort = port;
     return port > 0 ? 1 : 0;
 }
@@ -404,7 +318,7 @@ int ServiceNameToPort(const CString& name) {
             if (known && n == known) return sp.port;
         }
     }
-    return DecimalValue(n);
+    return zf::crt::_wtoi(n);
 }
 
 // ---- MAC ---------------------------------------------------------------------------------------------
@@ -415,7 +329,7 @@ int ParseMacText(const CString& text, uint8_t* mac) {
     t.Replace(L' ', L'-');
     t.MakeUpper();
     int v[6] = {0, 0, 0, 0, 0, 0};
-    if (ScanFields(t, 6, 16, 2, L'-', v) != 6) {
+    if (zf::crt::swscanf(t, L"%2x-%2x-%2x-%2x-%2x-%2x", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) {
         std::memset(mac, 0, 6);
         return 0;
     }
@@ -433,7 +347,7 @@ int ScanMacAnySeparator(const CString& text, int* values) {
     t.Replace(L' ', L'-');
     if (t.Replace(L'-', L' ') != 5 && t.Replace(L':', L' ') != 5 && t.Replace(L'.', L' ') != 5) return 0;
     int v[6] = {0, 0, 0, 0, 0, 0};
-    if (ScanFields(t, 6, 16, 0, 0, v) != 6) return 0;
+    if (zf::crt::swscanf(t, L"%x %x %x %x %x %x", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) return 0;
     std::memcpy(values, v, sizeof(v));
     return 1;
 }

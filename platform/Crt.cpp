@@ -10,6 +10,7 @@
 #include <locale.h>
 #include <stdlib.h>
 #include <string>
+#include <type_traits>
 
 namespace zf::crt {
 namespace {
@@ -19,9 +20,6 @@ locale_t CLocale() {
     static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return loc;
 }
-
-template <class Ch>
-bool Blank(Ch c) { return c == Ch(' ') || (c >= Ch('\t') && c <= Ch('\r')); }
 
 template <class Ch>
 int DigitValue(Ch c) {
@@ -46,7 +44,7 @@ IntRead ReadInt(const Ch* s, int base, size_t width) {
     IntRead r;
     if (!s || base < 0 || base == 1 || base > 36) return r;
     size_t i = 0;
-    while (Blank(s[i])) ++i;
+    while (IsBlank(s[i])) ++i;
     const size_t limit = width ? i + width : std::numeric_limits<size_t>::max();
     auto at = [&](size_t k) -> Ch { return k < limit ? s[k] : Ch(0); };
     if (at(i) == Ch('+') || at(i) == Ch('-')) {
@@ -110,7 +108,7 @@ double ReadFloat(const char* s, size_t width, size_t* used) {
     const char* src = s;
     if (width) {
         size_t i = 0;
-        while (Blank(s[i])) ++i;
+        while (IsBlank(s[i])) ++i;
         copy.assign(s, i);
         for (size_t k = 0; k < width && s[i + k]; ++k) copy.push_back(s[i + k]);
         src = copy.c_str();
@@ -128,73 +126,58 @@ double ReadFloat(const wchar_t* s, size_t width, size_t* used) {
     if (!s) return 0.0;
     std::string narrow;
     size_t i = 0;
-    while (Blank(s[i])) narrow.push_back(static_cast<char>(s[i++]));
+    while (IsBlank(s[i])) narrow.push_back(static_cast<char>(s[i++]));
     for (size_t k = 0; (!width || k < width) && s[i + k] > 0 && s[i + k] < 0x80; ++k) narrow.push_back(static_cast<char>(s[i + k]));
     return ReadFloat(narrow.c_str(), 0, used);
 }
 
+// The strtol family: the integer at the start of text as T, out-of-range values clamped as the C
+// library does (signed ones saturate; unsigned ones saturate too, and a "-" negates modulo 2^N), with
+// *end set just after what was read.
+template <class T, class Ch>
+T ParseInt(const Ch* text, const std::type_identity_t<Ch>** end, int base) {
+    const IntRead r = ReadInt(text, base, 0);
+    SetEnd(text, end, r.used);
+    if constexpr (std::is_signed_v<T>) {
+        return static_cast<T>(ToSigned(r, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    } else {
+        return static_cast<T>(ToUnsigned(r, std::numeric_limits<T>::max()));
+    }
+}
+
+// The strtod family in the "C" locale, with *end set just after what was read.
+template <class Ch>
+double ParseFloat(const Ch* text, const std::type_identity_t<Ch>** end) {
+    size_t used = 0;
+    const double v = ReadFloat(text, 0, &used);
+    SetEnd(text, end, used);
+    return v;
+}
+
 } // namespace
 
-int _wtoi(const wchar_t* text) { return static_cast<int>(ToSigned(ReadInt(text, 10, 0), INT_MIN, INT_MAX)); }
-long long _wtoi64(const wchar_t* text) { return ToSigned(ReadInt(text, 10, 0), LLONG_MIN, LLONG_MAX); }
+int _wtoi(const wchar_t* text) { return ParseInt<int>(text, nullptr, 10); }
+long long _wtoi64(const wchar_t* text) { return ParseInt<long long>(text, nullptr, 10); }
 int32_t _wtol(const wchar_t* text) { return _wtoi(text); }
-int atoi(const char* text) { return static_cast<int>(ToSigned(ReadInt(text, 10, 0), INT_MIN, INT_MAX)); }
+int atoi(const char* text) { return ParseInt<int>(text, nullptr, 10); }
 int32_t atol(const char* text) { return atoi(text); }
-long long _atoi64(const char* text) { return ToSigned(ReadInt(text, 10, 0), LLONG_MIN, LLONG_MAX); }
+long long _atoi64(const char* text) { return ParseInt<long long>(text, nullptr, 10); }
 
-int32_t wcstol(const wchar_t* text, const wchar_t** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return static_cast<int32_t>(ToSigned(r, INT32_MIN, INT32_MAX));
-}
-uint32_t wcstoul(const wchar_t* text, const wchar_t** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return static_cast<uint32_t>(ToUnsigned(r, UINT32_MAX));
-}
-long long wcstoll(const wchar_t* text, const wchar_t** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return ToSigned(r, LLONG_MIN, LLONG_MAX);
-}
+int32_t wcstol(const wchar_t* text, const wchar_t** end, int base) { return ParseInt<int32_t>(text, end, base); }
+uint32_t wcstoul(const wchar_t* text, const wchar_t** end, int base) { return ParseInt<uint32_t>(text, end, base); }
+long long wcstoll(const wchar_t* text, const wchar_t** end, int base) { return ParseInt<long long>(text, end, base); }
 unsigned long long wcstoull(const wchar_t* text, const wchar_t** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return ToUnsigned(r, ULLONG_MAX);
+    return ParseInt<unsigned long long>(text, end, base);
 }
-int32_t strtol(const char* text, const char** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return static_cast<int32_t>(ToSigned(r, INT32_MIN, INT32_MAX));
-}
-uint32_t strtoul(const char* text, const char** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return static_cast<uint32_t>(ToUnsigned(r, UINT32_MAX));
-}
-long long strtoll(const char* text, const char** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return ToSigned(r, LLONG_MIN, LLONG_MAX);
-}
+int32_t strtol(const char* text, const char** end, int base) { return ParseInt<int32_t>(text, end, base); }
+uint32_t strtoul(const char* text, const char** end, int base) { return ParseInt<uint32_t>(text, end, base); }
+long long strtoll(const char* text, const char** end, int base) { return ParseInt<long long>(text, end, base); }
 unsigned long long strtoull(const char* text, const char** end, int base) {
-    const IntRead r = ReadInt(text, base, 0);
-    SetEnd(text, end, r.used);
-    return ToUnsigned(r, ULLONG_MAX);
+    return ParseInt<unsigned long long>(text, end, base);
 }
 
-double wcstod(const wchar_t* text, const wchar_t** end) {
-    size_t used = 0;
-    const double v = ReadFloat(text, 0, &used);
-    SetEnd(text, end, used);
-    return v;
-}
-double strtod(const char* text, const char** end) {
-    size_t used = 0;
-    const double v = ReadFloat(text, 0, &used);
-    SetEnd(text, end, used);
-    return v;
-}
+double wcstod(const wchar_t* text, const wchar_t** end) { return ParseFloat(text, end); }
+double strtod(const char* text, const char** end) { return ParseFloat(text, end); }
 double _wtof(const wchar_t* text) { return wcstod(text, nullptr); }
 double atof(const char* text) { return strtod(text, nullptr); }
 
@@ -275,9 +258,9 @@ int ScanArgs(const wchar_t* text, const wchar_t* format, const ScanTarget* targe
     auto inputEnded = [&]() { return !converted ? -1 : assigned; };
 
     while (*f) {
-        if (Blank(*f)) {
-            while (Blank(*f)) ++f;
-            while (Blank(*s)) ++s;
+        if (IsBlank(*f)) {
+            while (IsBlank(*f)) ++f;
+            while (IsBlank(*s)) ++s;
             continue;
         }
         if (*f != L'%') {
@@ -289,7 +272,7 @@ int ScanArgs(const wchar_t* text, const wchar_t* format, const ScanTarget* targe
         }
         ++f;
         if (*f == L'%') {
-            while (Blank(*s)) ++s;
+            while (IsBlank(*s)) ++s;
             if (*s == 0) return inputEnded();
             if (*s != L'%') return assigned;
             ++s;
@@ -330,7 +313,7 @@ int ScanArgs(const wchar_t* text, const wchar_t* format, const ScanTarget* targe
             }
             continue;
         }
-        while (Blank(*s)) ++s;
+        while (IsBlank(*s)) ++s;
         if (*s == 0) return inputEnded();
         switch (conv) {
         case L'd': case L'i': {

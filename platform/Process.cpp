@@ -93,6 +93,13 @@ private:
     std::optional<DWORD> m_terminateCode;
 };
 
+// The process a handle names; null with ERROR_INVALID_HANDLE set for any other handle.
+std::shared_ptr<ProcessObject> FindProcess(HANDLE h) {
+    auto p = zf::handles::LookupAs<ProcessObject>(h);
+    if (!p) SetLastError(ERROR_INVALID_HANDLE);
+    return p;
+}
+
 std::string Utf8(const CString& s) { return zf::cp::EncodeUtf8(s.view()); }
 
 bool IsExecutableFile(const std::string& path) {
@@ -116,22 +123,6 @@ bool IsUrl(std::string_view s) {
     }
     const std::string_view rest = s.substr(colon + 1);
     return rest.substr(0, 2) == "//" || s.substr(0, colon) == "mailto";
-}
-
-// An executable found along PATH (an empty entry is the working directory), or nothing.
-std::optional<std::string> SearchPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    for (;;) {
-        const size_t sep = dirs.find(':');
-        const std::string_view dir = dirs.substr(0, sep);
-        std::string candidate(dir.empty() ? std::string_view(".") : dir);
-        candidate.push_back('/');
-        candidate.append(name);
-        if (IsExecutableFile(candidate)) return candidate;
-        if (sep == std::string_view::npos) return std::nullopt;
-        dirs.remove_prefix(sep + 1);
-    }
 }
 
 std::string Absolute(const std::string& path) {
@@ -161,12 +152,19 @@ Resolved Resolve(const std::string& file) {
     local.append(file);
     if (IsExecutableFile(local)) return {Resolved::Program, local};
     if (Exists(local)) return {Resolved::Document, local};
-    if (auto found = SearchPath(file)) return {Resolved::Program, *found};
+    std::string found = zf::proc::FindOnPath(file);
+    if (!found.empty()) return {Resolved::Program, std::move(found)};
     return {};
 }
 
+struct ChildSetup {
+    std::string directory;  // empty: ours
+    bool hidden = false;    // standard output and error to /dev/null
+    bool detached = false;  // a session of its own instead of only a process group
+};
+
 // posix_spawn with our child set-up; returns the pid or -1 with errno.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& dir, bool hidden) {
+pid_t Spawn(const std::vector<std::string>& args, const ChildSetup& setup) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -189,11 +187,11 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& dir, bool h
         if (rc == 0) rc = r;
     };
     step(::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0));
-    if (hidden) {
+    if (setup.hidden) {
         step(::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0));
         step(::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO));
     }
-    if (!dir.empty()) step(::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str()));
+    if (!setup.directory.empty()) step(::posix_spawn_file_actions_addchdir_np(&actions, setup.directory.c_str()));
     step(::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1));
     sigset_t none;
     sigemptyset(&none);
@@ -203,8 +201,16 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& dir, bool h
     sigdelset(&all, SIGSTOP);
     step(::posix_spawnattr_setsigmask(&attr, &none));
     step(::posix_spawnattr_setsigdefault(&attr, &all));
-    step(::posix_spawnattr_setpgroup(&attr, 0));
-    step(::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+    // A new session makes the child the leader of a new process group as well, so KillProcessGroup
+    // reaches a detached child and what it started all the same.
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (setup.detached) {
+        flags |= POSIX_SPAWN_SETSID;
+    } else {
+        step(::posix_spawnattr_setpgroup(&attr, 0));
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    step(::posix_spawnattr_setflags(&attr, flags));
     pid_t pid = -1;
     if (rc == 0) rc = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
     ::posix_spawnattr_destroy(&attr);
@@ -216,9 +222,47 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& dir, bool h
     return pid;
 }
 
+// Spawns the child and gives it a reaper; returns its handle, or null with the last error set.
+HANDLE Start(const std::vector<std::string>& args, const ChildSetup& setup) {
+    const pid_t pid = Spawn(args, setup);
+    if (pid < 0) {
+        SetLastError(zf::sys::ErrorFromErrno(errno));
+        return nullptr;
+    }
+    auto process = std::make_shared<ProcessObject>(pid);
+    try {
+        std::thread([process] { process->Reap(); }).detach();
+    } catch (...) {
+        // Without a reaper the child would stay a zombie: end it and reap it here.
+        process->Signal(true, SIGKILL);
+        process->Reap();
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    HANDLE h = zf::handles::Open(process);
+    if (!h) process->Signal(true, SIGKILL);  // nobody could ever wait for it or end it
+    return h;
+}
+
 } // namespace
 
 namespace zf::proc {
+
+std::string FindOnPath(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return {};
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (;;) {
+        const size_t sep = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, sep);
+        std::string candidate(dir.empty() ? std::string_view(".") : dir);
+        candidate.push_back('/');
+        candidate.append(name);
+        if (IsExecutableFile(candidate)) return candidate;
+        if (sep == std::string_view::npos) return {};
+        dirs.remove_prefix(sep + 1);
+    }
+}
 
 std::vector<std::wstring> SplitCommandLine(std::wstring_view text) {
     std::vector<std::wstring> args;
@@ -274,42 +318,48 @@ HANDLE Launch(const LaunchRequest& request) {
             args.push_back(what.target);
             for (const std::wstring& a : SplitCommandLine(request.parameters.view())) args.push_back(zf::cp::EncodeUtf8(a));
         } else {
-            const auto opener = SearchPath("xdg-open");
-            if (!opener) {
+            std::string opener = FindOnPath("xdg-open");
+            if (opener.empty()) {
                 SetLastError(ERROR_NO_ASSOCIATION);
                 return nullptr;
             }
-            args = {*opener, what.target};
+            args = {std::move(opener), what.target};
         }
         if (request.verb == Verb::RunAs && ::geteuid() != 0) {
             // pkexec asks for the administrator's consent, as the platform's elevation prompt does; it
             // wants an absolute program path.
-            const auto elevator = SearchPath("pkexec");
-            if (!elevator) {
+            std::string elevator = FindOnPath("pkexec");
+            if (elevator.empty()) {
                 SetLastError(ERROR_ACCESS_DENIED);
                 return nullptr;
             }
             args[0] = Absolute(args[0]);
-            args.insert(args.begin(), *elevator);
+            args.insert(args.begin(), std::move(elevator));
         }
-        const pid_t pid = Spawn(args, Utf8(request.directory), request.hidden);
-        if (pid < 0) {
-            SetLastError(zf::sys::ErrorFromErrno(errno));
+        ChildSetup setup;
+        setup.directory = Utf8(request.directory);
+        setup.hidden = request.hidden;
+        return Start(args, setup);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
+
+HANDLE LaunchDetached(const std::string& program, const std::vector<std::string>& args) {
+    try {
+        std::string path = program.find('/') == std::string::npos ? FindOnPath(program) : program;
+        if (path.empty()) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
             return nullptr;
         }
-        auto process = std::make_shared<ProcessObject>(pid);
-        try {
-            std::thread([process] { process->Reap(); }).detach();
-        } catch (...) {
-            // Without a reaper the child would stay a zombie: end it and reap it here.
-            process->Signal(true, SIGKILL);
-            process->Reap();
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return nullptr;
-        }
-        HANDLE h = zf::handles::Open(process);
-        if (!h) process->Signal(true, SIGKILL);  // nobody could ever wait for it or end it
-        return h;
+        std::vector<std::string> argv;
+        argv.reserve(args.size() + 1);
+        argv.push_back(std::move(path));
+        argv.insert(argv.end(), args.begin(), args.end());
+        ChildSetup setup;
+        setup.detached = true;
+        return Start(argv, setup);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -317,29 +367,23 @@ HANDLE Launch(const LaunchRequest& request) {
 }
 
 BOOL KillProcessGroup(HANDLE hProcess) {
-    const auto p = zf::handles::LookupAs<ProcessObject>(hProcess);
-    if (!p) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    const auto p = FindProcess(hProcess);
+    if (!p) return FALSE;
     return p->Signal(true, SIGKILL) ? TRUE : FALSE;
 }
 
 } // namespace zf::proc
 
 DWORD GetProcessId(HANDLE hProcess) {
-    const auto p = zf::handles::LookupAs<ProcessObject>(hProcess);
-    if (!p) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    return static_cast<DWORD>(p->Pid());
+    const auto p = FindProcess(hProcess);
+    return p ? static_cast<DWORD>(p->Pid()) : 0;
 }
 
 BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode) {
-    const auto p = zf::handles::LookupAs<ProcessObject>(hProcess);
-    if (!p || !lpExitCode) {
-        SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    const auto p = FindProcess(hProcess);
+    if (!p) return FALSE;
+    if (!lpExitCode) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     *lpExitCode = p->ExitCode();
@@ -347,11 +391,8 @@ BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode) {
 }
 
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
-    const auto p = zf::handles::LookupAs<ProcessObject>(hProcess);
-    if (!p) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    const auto p = FindProcess(hProcess);
+    if (!p) return FALSE;
     if (!p->Signal(false, SIGKILL, uExitCode)) {
         SetLastError(ERROR_ACCESS_DENIED);  // it has ended already, as the platform reports it
         return FALSE;

@@ -45,6 +45,17 @@ struct LaunchRequest {
 // exists is opened with "xdg-open".
 HANDLE Launch(const LaunchRequest& request);
 
+// Starts a program that should outlive its start (a browser showing a page): program is a path, or a
+// bare name looked up along PATH only; args follow it exactly as given, with no command-line splitting.
+// The child gets the same set-up as with Launch, except that it leads a session of its own rather than
+// only a process group, and keeps our standard output and error. It is reaped like every child, so the
+// caller may close the handle at once. Returns the handle or null with GetLastError() set.
+HANDLE LaunchDetached(const std::string& program, const std::vector<std::string>& args);
+
+// The full path of an executable regular file called name along PATH (an empty PATH entry is the
+// working directory); "" when there is none, or when name is empty or holds a "/".
+std::string FindOnPath(const std::string& name);
+
 // Splits a command-line text into arguments by the platform's rules: blanks and tabs separate; double
 // quotes group (a quoted "" is an empty argument; "" inside quotes is one quote); 2n backslashes before
 // a quote give n backslashes, 2n+1 give n and a literal quote; other backslashes are literal.

@@ -349,7 +349,7 @@ std::vector<std::wstring> PartsOf(const RegKeyHandle& h, std::wstring_view sub) 
 }
 
 bool NamesFit(const std::vector<std::wstring>& parts) {
-    for (const std::wstring& p : parts) if (zf::reg::Utf16Units(p) > kMaxKeyNameChars) return false;
+    for (const std::wstring& p : parts) if (zf::cp::Utf16Length(p) > kMaxKeyNameChars) return false;
     return true;
 }
 
@@ -454,7 +454,7 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYT
     if (!h) return ERROR_INVALID_HANDLE;
     if (!h->canWrite) return ERROR_ACCESS_DENIED;
     const std::wstring name = valueName ? valueName : L"";
-    if (zf::reg::Utf16Units(name) > kMaxValueNameChars || cbData > kMaxValueBytes || (!data && cbData)) {
+    if (zf::cp::Utf16Length(name) > kMaxValueNameChars || cbData > kMaxValueBytes || (!data && cbData)) {
         return ERROR_INVALID_PARAMETER;
     }
     const std::vector<std::wstring> parts = PartsOf(*h, L"");
@@ -608,12 +608,6 @@ void SetRegistryStoreFile(const std::string& path) {
 std::string RegistryStoreFile() {
     std::lock_guard<std::mutex> guard(Mutex());
     return StoreOverride().empty() ? DefaultStoreFile() : StoreOverride();
-}
-
-size_t Utf16Units(std::wstring_view text) {
-    size_t n = 0;
-    for (wchar_t c : text) n += static_cast<uint32_t>(c) > 0xFFFFu ? 2 : 1;
-    return n;
 }
 
 std::vector<uint8_t> TextToRegBytes(std::wstring_view text, bool multi) {

@@ -96,7 +96,5 @@ std::string RegistryStoreFile();
 std::vector<uint8_t> TextToRegBytes(std::wstring_view text, bool multi);
 // UTF-16LE bytes (an odd last byte is ignored) to wide text, up to the first NUL code unit.
 std::wstring RegBytesToText(const uint8_t* bytes, size_t count);
-// The number of UTF-16 code units of a wide text.
-size_t Utf16Units(std::wstring_view text);
 
 } // namespace zf::reg

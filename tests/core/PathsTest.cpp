@@ -1,6 +1,8 @@
 #include "core/Paths.h"
 
 #include "platform/FileSystem.h"
+#include "support/CStringListItems.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -13,11 +15,7 @@
 
 namespace {
 
-std::vector<std::wstring> ToVector(const CStringList& list) {
-    std::vector<std::wstring> v;
-    for (const CString& s : list) v.push_back(s.str());
-    return v;
-}
+using zf::test::Items;
 
 TEST(Paths, JoiningAndSlashes) {
     EXPECT_EQ(JoinDirAndName(L"  /tmp/dir/ ", L"x.log"), L"/tmp/dir/x.log");
@@ -92,12 +90,10 @@ TEST(Paths, BufferWrappers) {
 class PathsOnDisk : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/zf-paths-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        ASSERT_FALSE(m_tmp.Path().empty());
+        m_dir = m_tmp.Path();
         m_wdir = CString(std::wstring(m_dir.begin(), m_dir.end()));
     }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
 
     CString Path(const wchar_t* name) const { return m_wdir + L"/" + name; }
     std::string Native(const wchar_t* name) const { return zf::fs::ToNative(Path(name).view()); }
@@ -111,6 +107,7 @@ protected:
     bool Exists(const wchar_t* name) const { struct stat st {}; return ::lstat(Native(name).c_str(), &st) == 0; }
     void MakeDir(const wchar_t* name) const { ASSERT_EQ(::mkdir(Native(name).c_str(), 0755), 0); }
 
+    zf::test::TempDir m_tmp;
     std::string m_dir;
     CString m_wdir;
 };
@@ -204,17 +201,17 @@ TEST_F(PathsOnDisk, MaskListings) {
     CStringList names, paths;
     names.AddTail(L"stale");
     EXPECT_EQ(ListFilesByMask(Path(L"*.ini"), &names, &paths), 1);
-    EXPECT_EQ(ToVector(names), std::vector<std::wstring>{L"only.ini"});
-    EXPECT_EQ(ToVector(paths), std::vector<std::wstring>{Path(L"only.ini").str()});
+    EXPECT_EQ(Items(names), std::vector<std::wstring>{L"only.ini"});
+    EXPECT_EQ(Items(paths), std::vector<std::wstring>{Path(L"only.ini").str()});
 
     Write(L"b.TXT", "");
     Write(L"A.txt", "");
     Write(L"c.txt", "");
     Write(L"noext", "");
     EXPECT_EQ(ListFilesByMask(Path(L"*.txt"), &names, nullptr), 1);
-    EXPECT_EQ(ToVector(names), (std::vector<std::wstring>{L"A.txt", L"b.TXT", L"c.txt"}));
+    EXPECT_EQ(Items(names), (std::vector<std::wstring>{L"A.txt", L"b.TXT", L"c.txt"}));
     EXPECT_EQ(ListFilesByMask(Path(L"*.*"), &names, nullptr), 1);
-    EXPECT_EQ(ToVector(names), (std::vector<std::wstring>{L"A.txt", L"b.TXT", L"c.txt", L"noext", L"only.ini"}));
+    EXPECT_EQ(Items(names), (std::vector<std::wstring>{L"A.txt", L"b.TXT", L"c.txt", L"noext", L"only.ini"}));
     EXPECT_EQ(ListFilesByMask(Path(L"noext.*"), &names, nullptr), 1);
     EXPECT_EQ(ListFilesByMask(Path(L"*.none"), &names, &paths), 0);
     EXPECT_TRUE(names.IsEmpty());
@@ -222,7 +219,7 @@ TEST_F(PathsOnDisk, MaskListings) {
     EXPECT_EQ(ListFilesByMask(Path(L"dir.ini"), &names, &paths), 0);
     EXPECT_EQ(ListFilesByMask(Path(L""), &names, &paths), 0);
     EXPECT_EQ(ListFilesByMask(m_wdir + L"\\?.txt", &names, &paths), 1);
-    EXPECT_EQ(ToVector(paths), (std::vector<std::wstring>{(m_wdir + L"\\A.txt").str(), (m_wdir + L"\\b.TXT").str(), (m_wdir + L"\\c.txt").str()}));
+    EXPECT_EQ(Items(paths), (std::vector<std::wstring>{(m_wdir + L"\\A.txt").str(), (m_wdir + L"\\b.TXT").str(), (m_wdir + L"\\c.txt").str()}));
 
     CString name = L"x", path = L"x";
     EXPECT_EQ(FindFirstFileByMask(Path(L"*.ini"), &name, &path), 1);
@@ -260,14 +257,14 @@ TEST_F(PathsOnDisk, CopyByMaskRespectsExistingTargets) {
     // No temporary files are left behind.
     CStringList names;
     ListFilesByMask(Path(L"out/*"), &names, nullptr);
-    EXPECT_EQ(ToVector(names), (std::vector<std::wstring>{L"a.cfg", L"b.cfg"}));
+    EXPECT_EQ(Items(names), (std::vector<std::wstring>{L"a.cfg", L"b.cfg"}));
 }
 
 TEST(Paths, SortingIsOrdinalAndStable) {
     CStringList list;
     for (const wchar_t* s : {L"b", L"B", L"a", L"A", L"ab", L"\u00e1"}) list.AddTail(s);
     SortStringList(&list);
-    EXPECT_EQ(ToVector(list), (std::vector<std::wstring>{L"A", L"B", L"a", L"ab", L"b", L"\u00e1"}));
+    EXPECT_EQ(Items(list), (std::vector<std::wstring>{L"A", L"B", L"a", L"ab", L"b", L"\u00e1"}));
     SortStringList(nullptr);
     CPoint pts[5] = {{3, 0}, {1, 1}, {3, 2}, {-4, 3}, {1, 4}};
     SortPointsByX(pts, 5);

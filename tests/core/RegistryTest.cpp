@@ -1,5 +1,9 @@
 #include "core/Registry.h"
 
+#include "support/CStringListItems.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -17,11 +21,8 @@ extern char** environ;
 
 namespace {
 
-std::vector<std::wstring> ToVector(const CStringList& list) {
-    std::vector<std::wstring> v;
-    for (const CString& s : list) v.push_back(s.str());
-    return v;
-}
+using zf::test::Items;
+using zf::test::ScopedEnv;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -30,38 +31,15 @@ std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
-// Restores an environment variable when the test ends.
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : m_name(name) {
-        const char* v = std::getenv(name);
-        m_had = v != nullptr;
-        if (v) m_value = v;
-    }
-    ~EnvGuard() {
-        if (m_had) ::setenv(m_name, m_value.c_str(), 1);
-        else ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had = false;
-    std::string m_value;
-};
-
 class Registry : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/zf-registry-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        ASSERT_FALSE(m_tmp.Path().empty());
+        m_dir = m_tmp.Path();
         m_store = m_dir + "/config/registry";
         zf::reg::SetRegistryStoreFile(m_store);
     }
-    void TearDown() override {
-        zf::reg::SetRegistryStoreFile("");
-        std::system(("rm -rf '" + m_dir + "'").c_str());
-    }
+    void TearDown() override { zf::reg::SetRegistryStoreFile(""); }
 
     static bool KeyExists(HKEY root, const wchar_t* key) {
         HKEY h = nullptr;
@@ -84,6 +62,7 @@ protected:
         RegCloseKey(h);
     }
 
+    zf::test::TempDir m_tmp;
     std::string m_dir;
     std::string m_store;
 };
@@ -219,7 +198,7 @@ TEST_F(Registry, ValueNamesAreListedInOrder) {
     CStringList list;
     RegListValueNames(HKEY_CURRENT_USER, L"Software\\List", &count, &list);
     EXPECT_EQ(count, 3);
-    EXPECT_EQ(ToVector(list), (std::vector<std::wstring>{L"b", L"a", L"Name with = and [x]"}));
+    EXPECT_EQ(Items(list), (std::vector<std::wstring>{L"b", L"a", L"Name with = and [x]"}));
     DWORD v = 0;
     EXPECT_EQ(RegReadDword(HKEY_CURRENT_USER, L"Software\\List", L"b", &v), 1);
     EXPECT_EQ(v, 3u);
@@ -239,7 +218,7 @@ TEST_F(Registry, AdapterSettings) {
     int count = 0;
     CStringList names;
     RegListValueNames(HKEY_LOCAL_MACHINE, L"Comm\\NE20001\\Parms\\TcpIp", &count, &names);
-    EXPECT_EQ(ToVector(names), std::vector<std::wstring>{L"EnableDHCP"});
+    EXPECT_EQ(Items(names), std::vector<std::wstring>{L"EnableDHCP"});
     EXPECT_EQ(ReadAdapterTcpIpSettings(&ip, &dhcp, L"NE20001", &mask, &gateway, &dns), 0);  // no address yet
 
     EXPECT_EQ(WriteAdapterTcpIpSettings(L"10.1.2.3", 0, L"NE20001", L"255.0.0.0", L"10.0.0.1", L""), 1);
@@ -286,7 +265,7 @@ TEST_F(Registry, ThreadsWritingTogetherLoseNothing) {
 }
 
 TEST(RegistryLocation, DefaultsToTheUsersConfigDirectory) {
-    EnvGuard xdg("XDG_CONFIG_HOME"), home("HOME");
+    ScopedEnv xdg("XDG_CONFIG_HOME"), home("HOME");
     zf::reg::SetRegistryStoreFile("");
     ::setenv("XDG_CONFIG_HOME", "/tmp/zf-xdg", 1);
     EXPECT_EQ(zf::reg::RegistryStoreFile(), "/tmp/zf-xdg/ZevlinFinder/registry");
@@ -381,7 +360,7 @@ protected:
         return "(never started)";
     }
 
-    EnvGuard m_path{"PATH"};
+    ScopedEnv m_path{"PATH"};
     std::string m_bin;
 };
 

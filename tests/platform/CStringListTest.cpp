@@ -1,15 +1,12 @@
 #include "platform/CStringList.h"
+#include "support/CStringListItems.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
 
-std::vector<std::wstring> Items(const CStringList& list) {
-    std::vector<std::wstring> v;
-    for (const CString& s : list) v.push_back(s.str());
-    return v;
-}
+using zf::test::Items;
 
 TEST(CStringList, PositionsSurviveRemovalWhileWalking) {
     CStringList list;

@@ -2,6 +2,7 @@
 #include "platform/SystemError.h"
 
 #include "support/ProcessProbe.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,16 +36,11 @@ HANDLE Start(const std::string& file, const wchar_t* parameters = L"", const std
 class ScopedPathPrefix {
 public:
     explicit ScopedPathPrefix(const std::string& dir) {
-        if (const char* p = std::getenv("PATH")) m_old = p;
-        ::setenv("PATH", (dir + ":" + m_old.value_or("/usr/bin:/bin")).c_str(), 1);
-    }
-    ~ScopedPathPrefix() {
-        if (m_old) ::setenv("PATH", m_old->c_str(), 1);
-        else ::unsetenv("PATH");
+        ::setenv("PATH", (dir + ":" + m_path.Old().value_or("/usr/bin:/bin")).c_str(), 1);
     }
 
 private:
-    std::optional<std::string> m_old;
+    zf::test::ScopedEnv m_path{"PATH"};
 };
 
 TEST(SplitCommandLine, FollowsThePlatformQuotingRules) {
@@ -211,6 +208,46 @@ TEST(Launch, TerminateProcessEndsOnlyTheChildWithTheGivenCode) {
     EXPECT_FALSE(TerminateProcess(h, 1));
     CloseHandle(h);
     EXPECT_EQ(GetProcessId(h), 0u);
+}
+
+TEST(FindOnPath, GivesTheFirstExecutableFileAlongPath) {
+    TempDir first;
+    TempDir second;
+    first.Write("zf-tool", "not executable");
+    const std::string tool = second.Script("zf-tool", "exit 0");
+    ASSERT_EQ(::mkdir(first.File("zf-dir").c_str(), 0755), 0);
+    second.Script("zf-dir", "exit 0");
+    ScopedPathPrefix path(first.Path() + ":" + second.Path());
+    EXPECT_EQ(zf::proc::FindOnPath("zf-tool"), tool);
+    EXPECT_EQ(zf::proc::FindOnPath("zf-dir"), second.File("zf-dir"));  // a directory is no program
+    EXPECT_EQ(zf::proc::FindOnPath("no-such-program-zf"), "");
+    EXPECT_EQ(zf::proc::FindOnPath(""), "");
+    EXPECT_EQ(zf::proc::FindOnPath(second.Path() + "/zf-tool"), "");  // paths are not looked up
+}
+
+TEST(LaunchDetached, PassesArgumentsVerbatimInASessionOfItsOwnAndIsReaped) {
+    TempDir dir;
+    TempDir bin;
+    bin.Script("zf-browser", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + dir.File("args.tmp") + "'\n/bin/mv '" +
+                                 dir.File("args.tmp") + "' '" + dir.File("args.txt") + "'\nexec sleep 30");
+    ScopedPathPrefix path(bin.Path());
+    HANDLE h = zf::proc::LaunchDetached("zf-browser", {"http://192.0.2.7/a b?\"q\"", "$HOME", ""});
+    ASSERT_NE(h, nullptr) << GetLastError();
+    const pid_t pid = static_cast<pid_t>(GetProcessId(h));
+    ASSERT_TRUE(Eventually([&] { return !dir.Read("args.txt").empty(); }));
+    EXPECT_EQ(dir.Read("args.txt"), "[http://192.0.2.7/a b?\"q\"]\n[$HOME]\n[]\n");
+    EXPECT_EQ(::getsid(pid), pid);  // it leads its own session, away from our terminal
+    EXPECT_EQ(::getpgid(pid), pid);
+    EXPECT_TRUE(zf::proc::KillProcessGroup(h));
+    CloseHandle(h);  // nobody waits: the reaper still collects it
+    EXPECT_TRUE(Eventually([&] { return ProcessState(pid) == 0; })) << pid;
+
+    SetLastError(0);
+    EXPECT_EQ(zf::proc::LaunchDetached("no-such-program-zf", {"x"}), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(zf::proc::LaunchDetached(dir.File("missing"), {}), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(zf::proc::LaunchDetached("", {}), nullptr);
 }
 
 } // namespace

@@ -20,6 +20,31 @@ long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// Threads that each wait once on an event, counting the waits that it satisfied.
+class Waiters {
+public:
+    Waiters(CEvent& ev, int count, DWORD timeoutMs) {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this, &ev, timeoutMs] { if (ev.Lock(timeoutMs)) ++m_woken; });
+    }
+    Waiters(const Waiters&) = delete;
+    Waiters& operator=(const Waiters&) = delete;
+    ~Waiters() { Join(); }
+
+    int Woken() const { return m_woken.load(); }
+    // Waits for every thread to finish its wait; returns how many were woken.
+    int Join() {
+        for (auto& t : m_threads) {
+            if (t.joinable()) t.join();
+        }
+        return Woken();
+    }
+
+private:
+    std::atomic<int> m_woken{0};
+    std::vector<std::thread> m_threads;
+};
+
 TEST(CEvent, AutoResetReleasesOneWaitAndConsumesTheSignal) {
     CEvent ev;  // auto-reset, not signalled
     EXPECT_FALSE(ev.Lock(0));
@@ -40,31 +65,24 @@ TEST(CEvent, AutoResetReleasesOneWaitAndConsumesTheSignal) {
 
 TEST(CEvent, AutoResetWakesExactlyOneOfSeveralWaiters) {
     CEvent ev;
-    std::atomic<int> woken{0};
-    std::vector<std::thread> waiters;
-    for (int i = 0; i < 3; ++i)
-        waiters.emplace_back([&] { if (ev.Lock(1500)) ++woken; });
+    Waiters waiters(ev, 3, 1500);
     std::this_thread::sleep_for(100ms);
     ev.SetEvent();
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(woken.load(), 1);
+    EXPECT_EQ(waiters.Woken(), 1);
     ev.SetEvent();
     ev.SetEvent();  // the second set comes after one waiter took the first
-    for (auto& t : waiters) t.join();
-    EXPECT_GE(woken.load(), 2);
-    EXPECT_LE(woken.load(), 3);
+    const int woken = waiters.Join();
+    EXPECT_GE(woken, 2);
+    EXPECT_LE(woken, 3);
 }
 
 TEST(CEvent, ManualResetStaysSignalledForEveryWaiterUntilReset) {
     CEvent ev(FALSE, TRUE);
-    std::atomic<int> woken{0};
-    std::vector<std::thread> waiters;
-    for (int i = 0; i < 4; ++i)
-        waiters.emplace_back([&] { if (ev.Lock(5000)) ++woken; });
+    Waiters waiters(ev, 4, 5000);
     std::this_thread::sleep_for(50ms);
     ev.SetEvent();
-    for (auto& t : waiters) t.join();
-    EXPECT_EQ(woken.load(), 4);
+    EXPECT_EQ(waiters.Join(), 4);
     EXPECT_TRUE(ev.Lock(0));
     EXPECT_TRUE(ev.Lock(0));
     ev.ResetEvent();
@@ -92,14 +110,10 @@ TEST(CEvent, PulseReleasesPresentWaitersOnlyAndLeavesTheEventReset) {
     CEvent ev(FALSE, TRUE);
     ev.PulseEvent();  // nobody waits: nothing is remembered
     EXPECT_FALSE(ev.Lock(0));
-    std::atomic<int> woken{0};
-    std::vector<std::thread> waiters;
-    for (int i = 0; i < 2; ++i)
-        waiters.emplace_back([&] { if (ev.Lock(3000)) ++woken; });
+    Waiters waiters(ev, 2, 3000);
     std::this_thread::sleep_for(150ms);
     ev.PulseEvent();
-    for (auto& t : waiters) t.join();
-    EXPECT_EQ(woken.load(), 2);
+    EXPECT_EQ(waiters.Join(), 2);
     EXPECT_FALSE(ev.Lock(0));
 }
 

@@ -1,10 +1,9 @@
 // Puts the process into a fixed time zone (TZ) for one test and restores the previous one afterwards.
 #pragma once
 
-#include <cstdlib>
+#include "support/ScopedEnv.h"
+
 #include <ctime>
-#include <optional>
-#include <string>
 
 namespace zf::test {
 
@@ -13,21 +12,16 @@ inline constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) m_old = old;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
+    explicit ScopedTimeZone(const char* tz) : m_tz("TZ", tz) { ::tzset(); }
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
     ~ScopedTimeZone() {
-        if (m_old) ::setenv("TZ", m_old->c_str(), 1);
-        else ::unsetenv("TZ");
+        m_tz.Restore();  // before tzset, which reads it
         ::tzset();
     }
 
 private:
-    std::optional<std::string> m_old;
+    ScopedEnv m_tz;
 };
 
 } // namespace zf::test
