@@ -19,6 +19,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/SystemError.h"
 
 #include <cstdint>
 #include <string>
@@ -38,15 +39,6 @@ HKEY RegPredefinedKey(DWORD id);
 #define HKEY_LOCAL_MACHINE (RegPredefinedKey(0x80000002u))
 #define HKEY_USERS (RegPredefinedKey(0x80000003u))
 
-inline constexpr LSTATUS ERROR_SUCCESS = 0;
-inline constexpr LSTATUS ERROR_FILE_NOT_FOUND = 2;
-inline constexpr LSTATUS ERROR_ACCESS_DENIED = 5;
-inline constexpr LSTATUS ERROR_INVALID_HANDLE = 6;
-inline constexpr LSTATUS ERROR_INVALID_PARAMETER = 87;
-inline constexpr LSTATUS ERROR_MORE_DATA = 234;
-inline constexpr LSTATUS ERROR_NO_MORE_ITEMS = 259;
-inline constexpr LSTATUS ERROR_CANTREAD = 1012;
-inline constexpr LSTATUS ERROR_CANTWRITE = 1013;
 
 inline constexpr DWORD REG_NONE = 0;
 inline constexpr DWORD REG_SZ = 1;
