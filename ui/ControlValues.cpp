@@ -1,7 +1,10 @@
 #include "ui/ControlValues.h"
 
 #include "ui/QtText.h"
-#include "ui/pending/LibraryStandIns.h"
+#include "core/TextConversion.h"
+#include "core/TextHelpers.h"
+#include "core/ValueConversion.h"
+#include "net/AddressText.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -252,11 +252,11 @@ int CDialog::DoModal() {
 }
 
 void CDialog::DestroyWindow() {
+    // At once, not later: the window's handlers refer to this object, which may be gone by then.
     if (auto* w = static_cast<DialogWidget*>(GetDialog())) {
         w->Detach();
-        w->hide();
-        w->deleteLater();
         m_widget = nullptr;
+        delete w;
     }
 }
 

@@ -7,7 +7,7 @@
 #include "platform/CString.h"
 #include "discovery/IDeviceCountWnd.h"
 #include "discovery/IDeviceListBox.h"
-#include "ui/pending/LibraryStandIns.h"
+#include "discovery/ZevlinInfo.h"
 
 #include <memory>
 

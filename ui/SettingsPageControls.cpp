@@ -1,7 +1,7 @@
 #include "ui/SettingsPageControls.h"
 
 #include "ui/ControlValues.h"
-#include "ui/pending/LibraryStandIns.h"
+#include "platform/Crt.h"
 
 namespace {
 void Tick(CButton* box, int check) {

@@ -1,6 +1,10 @@
 #include "ui/ZevlinFinderDlg.h"
 
+#include "core/Paths.h"
+#include "core/Registry.h"
 #include "core/SysOut.h"
+#include "core/SystemHelpers.h"
+#include "net/LocalNetwork.h"
 #include "ui/AboutDlg.h"
 #include "ui/AppIcon.h"
 #include "ui/ControlValues.h"

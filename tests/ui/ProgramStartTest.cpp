@@ -128,7 +128,11 @@ TEST(ProgramStart, RunsOnAnXServer) {
     const std::string display = ":" + std::to_string(200 + getpid() % 700);  // its lock file is machine-wide
     Child x = Start({"/usr/bin/Xvfb", display, "-screen", "0", "1024x600x24", "-nolisten", "tcp"}, {});
     ASSERT_GT(x.pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const std::string socketPath = "/tmp/.X11-unix/X" + display.substr(1);
+    for (int i = 0; i < 200 && access(socketPath.c_str(), F_OK) != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(access(socketPath.c_str(), F_OK), 0) << "Xvfb did not start: " << ReadFile(x.errFile);
     Child c = Start({ZF_PROGRAM_PATH}, {{"DISPLAY", display.c_str()}, {"QT_QPA_PLATFORM", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
     ASSERT_GT(c.pid, 0);
     EXPECT_EQ(WaitFor(c.pid, std::chrono::seconds(3)), -1) << ReadFile(c.errFile);

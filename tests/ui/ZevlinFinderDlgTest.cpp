@@ -80,7 +80,7 @@ protected:
     std::vector<LaunchCall> launches;
 };
 
-TEST_F(MainDialogTest, StartsWithThePartsTextsAndStates) {
+TEST_F(MainDialogTest, StartsWithItsTextsAndStates) {
     Build();
     EXPECT_EQ(dlg->GetDialog()->windowTitle(), QStringLiteral("ZevlinFinder v.3.0.0.19"));
     const struct {

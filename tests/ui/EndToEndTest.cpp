@@ -1,0 +1,72 @@
+// The whole program path in private networks: the real dialog with the real finder manager searches,
+// lists simulated units of both kinds and gives the STM32 unit a new address.
+#include "UiTestSupport.h"
+
+#include "tools/testsupport/NetNsFixture.h"
+#include "tools/testsupport/SimLog.h"
+#include "ui/Resource.h"
+#include "ui/ZevlinFinderDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+
+namespace {
+
+TEST(EndToEnd, FindListsBothKindsAndSendsTheStm32UnitANewIP) {
+    zf::test::NetNsFixture net;
+    ZF_NETNS_ENTER_OR_SKIP(net);
+    const std::string host = net.AddHost(1, {"10.77.1.10", "10.77.1.20"});
+    ASSERT_FALSE(host.empty()) << net.Error();
+    const int sim = net.StartSim(host, {"--stm32", "ip=10.77.1.10,mac=00-1A-2B-3C-4D-5E,name=Hall", "--nb",
+                                        "ip=10.77.1.20,mac=00-03-F4-01-02-03"});
+    ASSERT_GE(sim, 0) << net.Error();
+
+    CZevlinFinderDlg dlg;  // the program's own dialog and manager, started inside the namespace
+    dlg.Create();
+    dlg.GetDialog()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.GetDialog()));
+    auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_LIST_DEVICES).GetWidget());
+    ASSERT_NE(list, nullptr);
+
+    QTest::mouseClick(dlg.GetDlgItem(IDC_BUTTON_FIND).GetWidget(), Qt::LeftButton);
+    std::vector<std::string> lines;
+    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
+    const std::vector<std::string> expected = {
+        "10.77.1.10      00-1A-2B-3C-4D-5E  [Stm32] Quorvel   [Hall] [FW v.2.15]",
+        "10.77.1.20      00-03-F4-01-02-03  [SIMMOD70] Unknown  ",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(dlg.GetDlgItem(IDC_STATIC_FOUND_COUNT).GetWindowText().str(), L"2");
+    EXPECT_EQ(dlg.GetDlgItem(IDC_STATIC_MYIP).GetWindowText().str(), L"10.77.1.1");
+
+    // The STM32 unit's line, then a new address for it.
+    int stm32Line = -1;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text().contains(QStringLiteral("[Stm32]"))) stm32Line = i;
+    }
+    ASSERT_GE(stm32Line, 0);
+    ClickLine(list, stm32Line);
+    EXPECT_EQ(dlg.GetDlgItem(IDC_BUTTON_SEND_NEWIP).GetWindowText().str(), L"Send new IP");
+    CIPAddressCtrl newIP(dlg.GetDlgItem(IDC_IPADDRESS_NEWIP).GetWidget());
+    newIP.SetAddress(10, 77, 1, 11);
+
+    MessageBoxRecorder boxes;
+    QTest::mouseClick(dlg.GetDlgItem(IDC_BUTTON_SEND_NEWIP).GetWidget(), Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(Ws(boxes.boxes[0].text), L"Are you sure to set new IP 10.77.1.11 instead of IP 10.77.1.10 (MAC 00-1A-2B-3C-4D-5E)?");
+    EXPECT_EQ(Ws(boxes.boxes[1].text), L"Sending OK!\n\nUse the Find button for a new search.");
+
+    // The unit took the write.
+    std::vector<zf::test::SimLogEntry> log;
+    EXPECT_TRUE(zf::test::WaitForSimLog(
+        net.SimLogPath(sim),
+        [](const zf::test::SimLogEntry& e) {
+            return e.kind == "EV" && e.event == "stm32-write" && e.Field("result") == "taken";
+        },
+        3000, &log));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
