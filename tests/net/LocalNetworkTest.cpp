@@ -8,8 +8,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -21,12 +27,28 @@ long long MsSince(Clock::time_point t0) {
 
 int Sh(const std::string& cmd) { return std::system(cmd.c_str()); }
 
+// Waits until the device's carrier state (IFF_RUNNING) is as wanted: the kernel reports a change of
+// carrier a little later than the change itself.
+bool WaitCarrier(const std::string& dev, bool bRunning) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    bool ok = false;
+    for (int i = 0; i < 300 && !ok; ++i) {
+        ifreq req{};
+        std::strncpy(req.ifr_name, dev.c_str(), IFNAMSIZ - 1);
+        ok = ::ioctl(fd, SIOCGIFFLAGS, &req) == 0 && ((req.ifr_flags & IFF_RUNNING) != 0) == bRunning;
+        if (!ok) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(fd);
+    return ok;
+}
+
 // A veth pair with both ends in the test's namespace; "pc" carries the address, "far" gives it a
 // carrier while it is up (a veth device has a carrier only while its peer is up).
 void AddVeth(const std::string& pc, const std::string& far, const std::string& cidr, const std::string& addrOptions = "") {
     ASSERT_EQ(Sh("ip link add " + pc + " type veth peer name " + far + " && ip addr add " + cidr + " dev " + pc + " " +
                  addrOptions + " && ip link set " + pc + " up && ip link set " + far + " up"),
               0);
+    ASSERT_TRUE(WaitCarrier(pc, true));
 }
 
 bool WriteProc(const char* path, const char* text) {
@@ -181,6 +203,7 @@ TEST(LocalNetwork, AnUnpluggedCableShowsNoLink) {
     ZF_REQUIRE_PRIVATE_NETNS();
     AddVeth("zfa", "zfb", "10.77.0.1/24");
     ASSERT_EQ(Sh("ip link set zfb down"), 0);  // zfa stays up but loses its carrier
+    ASSERT_TRUE(WaitCarrier("zfa", false));
     CString ip;
     EXPECT_EQ(IsOnEthernet(&ip, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(ip, L"0.0.0.0");
@@ -238,6 +261,7 @@ TEST(LocalNetwork, OnlyIPv6AddressesGiveLocalhost) {
     ASSERT_EQ(Sh("ip link add zfa type veth peer name zfb && ip -6 addr add fd00::1/64 dev zfa nodad && "
                  "ip link set zfa up && ip link set zfb up"),
               0);
+    ASSERT_TRUE(WaitCarrier("zfa", true));
     CString ip;
     EXPECT_EQ(GetMyGetAddrInfo(&ip), 1);
     EXPECT_EQ(ip, L"localhost");
