@@ -12,14 +12,17 @@
 
 CUdpSocket::~CUdpSocket() { Close(); }
 
+// Errors are kept as the platform's socket error numbers, which the log lines and callers compare.
+void CUdpSocket::SetError(int err) { m_nLastError = WsaErrorFromErrno(err, true); }
+
 BOOL CUdpSocket::Fail() {
-    m_nLastError = errno;
+    SetError(errno);
     return FALSE;
 }
 
 BOOL CUdpSocket::Socket(BOOL bNotify) {
     if (IsOpen()) {
-        m_nLastError = EISCONN;
+        SetError(EISCONN);
         return FALSE;
     }
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
@@ -47,7 +50,7 @@ BOOL CUdpSocket::Create(UINT nPort, const char* pszAddress, BOOL bNotify) {
 BOOL CUdpSocket::Bind(UINT nPort, const char* pszAddress) {
     sockaddr_in sa = zf::net::MakeSockAddr(INADDR_ANY, nPort);
     if (pszAddress && *pszAddress && !zf::net::MakeSockAddr(pszAddress, nPort, &sa)) {
-        m_nLastError = EINVAL;
+        SetError(EINVAL);
         return FALSE;
     }
     return Bind(sa);
@@ -65,7 +68,7 @@ BOOL CUdpSocket::SetSockOpt(int nOptionName, const void* pValue, int nLen, int n
 
 BOOL CUdpSocket::GetSockOpt(int nOptionName, void* pValue, int* pnLen, int nLevel) {
     if (!pnLen || *pnLen < 0) {
-        m_nLastError = EINVAL;
+        SetError(EINVAL);
         return FALSE;
     }
     socklen_t len = static_cast<socklen_t>(*pnLen);
@@ -76,7 +79,7 @@ BOOL CUdpSocket::GetSockOpt(int nOptionName, void* pValue, int* pnLen, int nLeve
 
 BOOL CUdpSocket::BindToDevice(const char* pszDevice) {
     if (!pszDevice || !*pszDevice || std::strlen(pszDevice) >= IFNAMSIZ) {
-        m_nLastError = EINVAL;
+        SetError(EINVAL);
         return FALSE;
     }
     return SetSockOpt(SO_BINDTODEVICE, pszDevice, static_cast<int>(std::strlen(pszDevice) + 1));
@@ -84,7 +87,7 @@ BOOL CUdpSocket::BindToDevice(const char* pszDevice) {
 
 BOOL CUdpSocket::SetReceiveBufferSize(int nBytes) {
     if (nBytes <= 0) {
-        m_nLastError = EINVAL;
+        SetError(EINVAL);
         return FALSE;
     }
     // The privileged option passes the system limit; the ordinary one is capped by it.
@@ -95,7 +98,7 @@ BOOL CUdpSocket::SetReceiveBufferSize(int nBytes) {
     if (!GetSockOpt(SO_RCVBUF, &granted, &len)) return FALSE;
     // The system reports twice the usable size it was asked for.
     if (granted / 2 < nBytes) {
-        m_nLastError = ENOBUFS;
+        SetError(ENOBUFS);
         return FALSE;
     }
     return TRUE;
@@ -103,7 +106,7 @@ BOOL CUdpSocket::SetReceiveBufferSize(int nBytes) {
 
 BOOL CUdpSocket::GetSockName(sockaddr_in* pAddress) {
     if (!pAddress) {
-        m_nLastError = EINVAL;
+        SetError(EINVAL);
         return FALSE;
     }
     socklen_t len = sizeof(*pAddress);
@@ -158,13 +161,13 @@ BOOL CUdpSocket::CreateOnInterface(const INTERFACE_INFO& iface, UINT nPort, cons
 int CUdpSocket::SendTo(const void* pBuf, int nLen, const sockaddr_in& to) {
     if (m_nDeviceIndex != 0) return SendToFrom(pBuf, nLen, to, m_nDeviceIndex, m_sendSource);
     if (nLen < 0 || (!pBuf && nLen > 0)) {
-        m_nLastError = EINVAL;
+        SetError(EINVAL);
         return SOCKET_ERROR;
     }
     const ssize_t n = ::sendto(m_hSocket, pBuf, static_cast<size_t>(nLen), MSG_NOSIGNAL,
                                reinterpret_cast<const sockaddr*>(&to), sizeof(to));
     if (n < 0) {
-        m_nLastError = errno;
+        SetError(errno);
         return SOCKET_ERROR;
     }
     return static_cast<int>(n);
@@ -172,7 +175,7 @@ int CUdpSocket::SendTo(const void* pBuf, int nLen, const sockaddr_in& to) {
 
 int CUdpSocket::SendToFrom(const void* pBuf, int nLen, const sockaddr_in& to, unsigned nIfIndex, in_addr src) {
     if (nLen < 0 || (!pBuf && nLen > 0)) {
-        m_nLastError = EINVAL;
+        SetError(EINVAL);
         return SOCKET_ERROR;
     }
     iovec iov{const_cast<void*>(pBuf), static_cast<size_t>(nLen)};
@@ -194,7 +197,7 @@ int CUdpSocket::SendToFrom(const void* pBuf, int nLen, const sockaddr_in& to, un
     std::memcpy(CMSG_DATA(c), &info, sizeof(info));
     const ssize_t n = ::sendmsg(m_hSocket, &msg, MSG_NOSIGNAL);
     if (n < 0) {
-        m_nLastError = errno;
+        SetError(errno);
         return SOCKET_ERROR;
     }
     return static_cast<int>(n);
@@ -202,7 +205,7 @@ int CUdpSocket::SendToFrom(const void* pBuf, int nLen, const sockaddr_in& to, un
 
 int CUdpSocket::ReceiveFrom(void* pBuf, int nLen, sockaddr_in* pFrom) {
     if (nLen < 0 || (!pBuf && nLen > 0)) {
-        m_nLastError = EINVAL;
+        SetError(EINVAL);
         return SOCKET_ERROR;
     }
     sockaddr_in from{};
@@ -214,11 +217,11 @@ int CUdpSocket::ReceiveFrom(void* pBuf, int nLen, sockaddr_in* pFrom) {
     msg.msg_iovlen = 1;
     const ssize_t n = ::recvmsg(m_hSocket, &msg, MSG_DONTWAIT);
     if (n < 0) {
-        m_nLastError = errno;
+        SetError(errno);
         return SOCKET_ERROR;
     }
     if (msg.msg_flags & MSG_TRUNC) {
-        m_nLastError = EMSGSIZE;
+        SetError(EMSGSIZE);
         return SOCKET_ERROR;
     }
     if (pFrom) *pFrom = from;

@@ -3,7 +3,8 @@
 //
 // A socket opened on a thread that runs a CWorkerThread loop is watched by that loop, which calls
 // OnReceive on that thread whenever a datagram waits; elsewhere the socket works but nobody calls
-// OnReceive. Sockets are non-blocking. Failures keep the system's error code for GetLastError.
+// OnReceive. Sockets are non-blocking. Failures keep the platform's socket error number (WSAE...) for
+// GetLastError.
 //
 // Linux differs from the platform the protocols were designed on in ways that matter here, so the class
 // offers the pieces to build what they intended: BindToDevice (a socket bound to a unicast address hears
@@ -87,6 +88,7 @@ public:
 
 private:
     BOOL Fail();
+    void SetError(int err);
 
     int m_nLastError = 0;
     CWorkerThread* m_pLoop = nullptr;  // the loop that watches this socket, if any

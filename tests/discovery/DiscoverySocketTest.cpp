@@ -63,11 +63,11 @@ TEST(DiscoverySocket, ASecondSocketOnTheSameBindingFailsWithTheFindersLine) {
     EXPECT_EQ(ok2, 0);
     EXPECT_EQ(ok3, 1);
     EXPECT_EQ(ok4, 0);
-    EXPECT_NE(log.find("CNetBurnSocket::CNetBurnSocket() - Chyba, nezdarilo se Create() nebo Bind() socketu (IP: broadcast, errcode: 98) "
+    EXPECT_NE(log.find("CNetBurnSocket::CNetBurnSocket() - Chyba, nezdarilo se Create() nebo Bind() socketu (IP: broadcast, errcode: 10048) "
                        "(neni NBFinder uz otevren?)"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("(IP: broadcast, errcode: 98, bUseIPAsIfaceIP:0) (neni NBFinder uz otevren?)"), std::string::npos) << log;
+    EXPECT_NE(log.find("(IP: broadcast, errcode: 10048, bUseIPAsIfaceIP:0) (neni NBFinder uz otevren?)"), std::string::npos) << log;
 }
 
 TEST(DiscoverySocket, TimerMapEntriesDoNotOutliveTheirOperationOrWorker) {

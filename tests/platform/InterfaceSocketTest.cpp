@@ -56,7 +56,7 @@ TEST(InterfaceSocket, EachSocketSendsOutOfItsInterfaceAndHearsUnicastAndBroadcas
     // A second socket for a device on the same port is refused, as a second finder would be.
     CUdpSocket again;
     EXPECT_FALSE(again.CreateOnInterface(ifaces[0], 20034, nullptr, nullptr, FALSE));
-    EXPECT_EQ(again.GetLastError(), EADDRINUSE);
+    EXPECT_EQ(again.GetLastError(), WSAEADDRINUSE);
     // A wildcard socket without a device on that port is refused too.
     CUdpSocket wildcard;
     EXPECT_FALSE(wildcard.Create(20034, nullptr, FALSE));

@@ -233,11 +233,11 @@ TEST(UdpSocket, OversizedDatagramIsDroppedNotCut) {
     std::vector<char> buf(2048 + 4);
     sockaddr_in from{};
     EXPECT_EQ(rx.ReceiveFrom(buf.data(), 2048, &from), SOCKET_ERROR);
-    EXPECT_EQ(rx.GetLastError(), EMSGSIZE);
+    EXPECT_EQ(rx.GetLastError(), WSAEMSGSIZE);
     EXPECT_EQ(rx.ReceiveFrom(buf.data(), 2048, &from), 2048);  // exactly the buffer still fits
     EXPECT_EQ(from.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
     EXPECT_EQ(rx.ReceiveFrom(buf.data(), 2048, &from), SOCKET_ERROR);
-    EXPECT_EQ(rx.GetLastError(), EAGAIN);
+    EXPECT_EQ(rx.GetLastError(), WSAEWOULDBLOCK);
 }
 
 TEST(UdpSocket, SendsFromAChosenInterfaceAndSourceAndRefusesBadArguments) {
@@ -258,13 +258,13 @@ TEST(UdpSocket, SendsFromAChosenInterfaceAndSourceAndRefusesBadArguments) {
     EXPECT_FALSE(tx.BindToDevice(""));
     EXPECT_FALSE(tx.BindToDevice("a-name-too-long-for-a-device"));
     EXPECT_FALSE(tx.Bind(0, "300.1.1.1"));
-    EXPECT_EQ(tx.GetLastError(), EINVAL);
+    EXPECT_EQ(tx.GetLastError(), WSAEINVAL);
     CUdpSocket a, b;
     ASSERT_TRUE(a.Create(0, "127.0.0.1", FALSE));
     sockaddr_in held{};
     a.GetSockName(&held);
     EXPECT_FALSE(b.Create(ntohs(held.sin_port), "127.0.0.1", FALSE));
-    EXPECT_EQ(b.GetLastError(), EADDRINUSE);
+    EXPECT_EQ(b.GetLastError(), WSAEADDRINUSE);
     EXPECT_FALSE(b.IsOpen());
     EXPECT_TRUE(a.SetReceiveBufferSize(1 << 20));  // as root the system limit does not apply
 }
