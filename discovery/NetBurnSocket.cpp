@@ -4,7 +4,6 @@
 #include "discovery/NBurnDefaultConfig.h"
 #include "discovery/ZevlinNBurnFinderThread.h"
 
-#include <arpa/inet.h>
 #include <cstring>
 #include <vector>
 
@@ -28,20 +27,10 @@ CNetBurnSocket::CNetBurnSocket(CZevlinNBurnFinderThread* pOwner, int* pbInitSucc
     bool bTargetValid = pbyTargetIp != nullptr;
     for (int i = 0; bTargetValid && i < 4; ++i) bTargetValid = pbyTargetIp[i] != 0 && pbyTargetIp[i] != 255;
     m_pOwner = pOwner;
-    m_saTarget = zf::net::MakeSockAddr(INADDR_BROADCAST, CZevlinBaseFinderThread::kDiscoveryPort);
-    if (bTargetValid) std::memcpy(&m_saTarget.sin_addr.s_addr, pbyTargetIp, 4);
-    m_saRelay = zf::net::MakeSockAddr(INADDR_LOOPBACK, CZevlinBaseFinderThread::kRelayPort);
+    SetAddresses(bTargetValid ? pbyTargetIp : nullptr);
     try {
         BOOL bBroadcastDeaf = FALSE;
-        if (pIface) {
-            const CUdpSocket* pSibling = pOwner ? pOwner->FindDeviceReceiver(pIface->nIndex) : nullptr;
-            if (!CreateOnInterface(*pIface, CZevlinBaseFinderThread::kDiscoveryPort, pSibling, &bBroadcastDeaf)) throw 1;
-        } else if (!Create(CZevlinBaseFinderThread::kDiscoveryPort)) {
-            throw 1;
-        }
-        const int on = 1;
-        if (!SetSockOpt(SO_BROADCAST, &on, sizeof(on))) throw 2;
-        SetReceiveBufferSize(CZevlinBaseFinderThread::kReceiveQueueBytes);  // best effort
+        if (!OpenForDiscovery(pOwner, pIface, nullptr, &bBroadcastDeaf)) throw 1;
         if (bBroadcastDeaf) {
             WriteLnWarnToLog(L"CNetBurnSocket::CNetBurnSocket() - the system refused to tie the socket to device %hs, "
                              L"so it is bound to %hs: replies sent by broadcast cannot be received on it",
@@ -85,13 +74,6 @@ void CNetBurnSocket::SendConfigPacketWithLogin(const BYTE* pRecord, const char* 
 void CNetBurnSocket::OnReceive(int /*nErrorCode*/) {
     BYTE buf[kReceiveMax + 4];
     sockaddr_in from{};
-    const int n = ReceiveFrom(buf, kReceiveMax, &from);
-    if (n <= 0) return;
-    std::memcpy(buf + n, &from.sin_addr.s_addr, 4);
-    if (m_pOwner) m_pOwner->SendRelay(buf, n + 4, m_saRelay);
-    else SendTo(buf, n + 4, m_saRelay);
-    char szFrom[22] = {};
-    if (!inet_ntop(AF_INET, &from.sin_addr, szFrom, sizeof(szFrom))) szFrom[0] = 0;
-    WriteLnToLog(L"CNetBurnSocket::OnReceive() - %hs", szFrom);
-    if (m_pOwner) m_pOwner->ProcessPacket(buf, n, &from, nullptr);
+    const int n = ReceiveAndRelay(m_pOwner, buf, kReceiveMax, &from, L"CNetBurnSocket");
+    if (n > 0 && m_pOwner) m_pOwner->ProcessPacket(buf, n, &from, nullptr);
 }

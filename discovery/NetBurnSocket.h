@@ -2,12 +2,11 @@
 // 127.0.0.1:20035 with the sender's address appended, and hands it to its worker's parser.
 #pragma once
 
-#include "platform/NetInterfaces.h"
-#include "platform/UdpSocket.h"
+#include "discovery/ZevlinDiscoverySocket.h"
 
 class CZevlinNBurnFinderThread;
 
-class CNetBurnSocket : public CUdpSocket {
+class CNetBurnSocket : public CZevlinDiscoverySocket {
 public:
     static constexpr int kReceiveMax = 1024;  // longer datagrams are dropped
 
@@ -30,6 +29,4 @@ public:
     void OnReceive(int nErrorCode) override;
 
     CZevlinNBurnFinderThread* m_pOwner = nullptr;
-    sockaddr_in m_saTarget{};
-    sockaddr_in m_saRelay{};
 };

@@ -17,9 +17,7 @@ CZevlinStm32Socket::CZevlinStm32Socket(CZevlinStm32FinderThread* pOwner, int* pb
     bool bTargetValid = ParseIPv4ToBytes(szTargetIp, abyTarget) != 0;
     for (int i = 0; bTargetValid && i < 4; ++i) bTargetValid = abyTarget[i] != 255;
     m_pOwner = pOwner;
-    m_saTarget = zf::net::MakeSockAddr(INADDR_BROADCAST, CZevlinBaseFinderThread::kDiscoveryPort);
-    if (bTargetValid) std::memcpy(&m_saTarget.sin_addr.s_addr, abyTarget, 4);
-    m_saRelay = zf::net::MakeSockAddr(INADDR_LOOPBACK, CZevlinBaseFinderThread::kRelayPort);
+    SetAddresses(bTargetValid ? abyTarget : nullptr);
 
     // The interface of the address: from the caller, else from the system's list.
     INTERFACE_INFO found;
@@ -36,16 +34,10 @@ CZevlinStm32Socket::CZevlinStm32Socket(CZevlinStm32FinderThread* pOwner, int* pb
     }
     try {
         BOOL bBroadcastDeaf = FALSE;
-        if (bUseIPAsIfaceIP && pIface) {
-            const CUdpSocket* pSibling = pOwner ? pOwner->FindDeviceReceiver(pIface->nIndex) : nullptr;
-            if (!CreateOnInterface(*pIface, CZevlinBaseFinderThread::kDiscoveryPort, pSibling, &bBroadcastDeaf)) throw 1;
-        } else {
-            const CStringA szBind = bUseIPAsIfaceIP ? CStringA(szIfaceIp) : CStringA();
-            if (!Create(CZevlinBaseFinderThread::kDiscoveryPort, szBind.IsEmpty() ? nullptr : szBind.GetString())) throw 1;
-        }
-        const int on = 1;
-        if (!SetSockOpt(SO_BROADCAST, &on, sizeof(on))) throw 2;
-        SetReceiveBufferSize(CZevlinBaseFinderThread::kReceiveQueueBytes);  // best effort
+        const CStringA szBind = bUseIPAsIfaceIP ? CStringA(szIfaceIp) : CStringA();
+        if (!OpenForDiscovery(pOwner, bUseIPAsIfaceIP ? pIface : nullptr, szBind.IsEmpty() ? nullptr : szBind.GetString(),
+                              &bBroadcastDeaf))
+            throw 1;
         if (bBroadcastDeaf) {
             WriteLnWarnToLog(L"CZevlinStm32Socket::CZevlinStm32Socket() - the system refused to tie the socket to device %hs, "
                              L"so it is bound to %s: replies sent by broadcast cannot be received on it",
@@ -70,13 +62,6 @@ int CZevlinStm32Socket::SendToDevice(const void* pData, int nLen, int* pnErrCode
 void CZevlinStm32Socket::OnReceive(int /*nErrorCode*/) {
     BYTE buf[kReceiveMax + 4];
     sockaddr_in from{};
-    const int n = ReceiveFrom(buf, kReceiveMax, &from);
-    if (n <= 0) return;
-    std::memcpy(buf + n, &from.sin_addr.s_addr, 4);
-    if (m_pOwner) m_pOwner->SendRelay(buf, n + 4, m_saRelay);
-    else SendTo(buf, n + 4, m_saRelay);
-    char szFrom[22] = {};
-    if (!inet_ntop(AF_INET, &from.sin_addr, szFrom, sizeof(szFrom))) szFrom[0] = 0;
-    WriteLnToLog(L"CZevlinStm32Socket::OnReceive() - %hs", szFrom);
-    if (m_pOwner) m_pOwner->ProcessPacket(buf, n, &from, nullptr);
+    const int n = ReceiveAndRelay(m_pOwner, buf, kReceiveMax, &from, L"CZevlinStm32Socket");
+    if (n > 0 && m_pOwner) m_pOwner->ProcessPacket(buf, n, &from, nullptr);
 }

@@ -3,12 +3,11 @@
 #pragma once
 
 #include "platform/CString.h"
-#include "platform/NetInterfaces.h"
-#include "platform/UdpSocket.h"
+#include "discovery/ZevlinDiscoverySocket.h"
 
 class CZevlinStm32FinderThread;
 
-class CZevlinStm32Socket : public CUdpSocket {
+class CZevlinStm32Socket : public CZevlinDiscoverySocket {
 public:
     static constexpr int kReceiveMax = 2048;  // longer datagrams are dropped
 
@@ -26,6 +25,4 @@ public:
     void OnReceive(int nErrorCode) override;
 
     CZevlinStm32FinderThread* m_pOwner = nullptr;
-    sockaddr_in m_saTarget{};
-    sockaddr_in m_saRelay{};
 };
