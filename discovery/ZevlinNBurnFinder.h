@@ -3,13 +3,14 @@
 #pragma once
 
 #include "discovery/ZevlinNBurnFinderThread.h"
+#include "discovery/ZevlinFinderBase.h"
 
-class CZevlinNBurnFinder {
+class CZevlinNBurnFinder : public CZevlinFinderBase {
 public:
     // Creates the worker and starts its loop.
     CZevlinNBurnFinder();
     // Stops the worker's thread (its loop ends and closes its sockets), then deletes it.
-    virtual ~CZevlinNBurnFinder();
+    ~CZevlinNBurnFinder() override;
     CZevlinNBurnFinder(const CZevlinNBurnFinder&) = delete;
     CZevlinNBurnFinder& operator=(const CZevlinNBurnFinder&) = delete;
 
@@ -21,14 +22,6 @@ public:
     // was not posted or the wait ran out (logged; nothing built).
     virtual int FinishZevlinSearching(int nTimeoutMs);
 
-    // List forwarders; counts are -1 and records "" without a worker.
-    void FillListBox(IDeviceListBox* pListBox, int bPorts);
-    void FillDeviceCombo(IDeviceComboBox* pCombo, const CString& szPreselect, int nPort, int bPorts);
-    int GetList1Count();
-    int GetList2Count();
-    CString GetRecordAtList(int bList2, int nIndex, CString* pszMAC, int* pnPort, ZevlinInfo* pCopy);
-    void SortBothLists();
-
     // bRecreate: a new worker in place of the old one (stopped first); 0: the worker stopped and deleted.
     void RecreateOrKillZNBFinderThread(int bRecreate);
     // Waits for a configuration send that went out (negative: 5000 ms); a send that does not end in time
@@ -36,7 +29,9 @@ public:
     int FinishWithThreadRecovery(int nTimeoutMs);
 
     CZevlinNBurnFinderThread* m_pNBThrd = nullptr;
-    int m_bStartPosted = 0;
+
+protected:
+    CZevlinBaseFinderThread* Worker() const override { return m_pNBThrd; }
 
 private:
     void CreateWorker();

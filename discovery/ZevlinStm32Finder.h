@@ -4,13 +4,14 @@
 #pragma once
 
 #include "discovery/ZevlinStm32FinderThread.h"
+#include "discovery/ZevlinFinderBase.h"
 
-class CZevlinStm32Finder {
+class CZevlinStm32Finder : public CZevlinFinderBase {
 public:
     // Creates the worker (with the build-time test switch) and starts its loop.
     explicit CZevlinStm32Finder(int bTestMode);
     // Stops the worker's thread (its loop ends and closes its sockets), then deletes it.
-    virtual ~CZevlinStm32Finder();
+    ~CZevlinStm32Finder() override;
     CZevlinStm32Finder(const CZevlinStm32Finder&) = delete;
     CZevlinStm32Finder& operator=(const CZevlinStm32Finder&) = delete;
 
@@ -20,20 +21,14 @@ public:
     // search; then the lists are finished; 1. 0 when the start was not posted or the wait ran out.
     virtual int FinishZevlinSearching(int nTimeoutMs);
 
-    // List forwarders; counts are -1 and records "" without a worker.
-    void FillListBox(IDeviceListBox* pListBox, int bPorts);
-    void FillDeviceCombo(IDeviceComboBox* pCombo, const CString& szPreselect, int nPort, int bPorts);
-    int GetList1Count();
-    int GetList2Count();
-    CString GetRecordAtList(int bList2, int nIndex, CString* pszMAC, int* pnPort, ZevlinInfo* pCopy);
-    void SortBothLists();
-
     // bRecreate: a new worker in place of the old one (stopped first); 0: the worker stopped and deleted.
     void RecreateOrKillStmFinderThread(int bRecreate);
 
     CZevlinStm32FinderThread* m_pStm32Thrd = nullptr;
     int m_bTestMode = 0;
-    int m_bStartPosted = 0;
+
+protected:
+    CZevlinBaseFinderThread* Worker() const override { return m_pStm32Thrd; }
 
 private:
     void CreateWorker();
