@@ -1,7 +1,5 @@
-#include "discovery/ZevlinNBurnFinder.h"
-#include "discovery/ZevlinStm32Finder.h"
-
 #include "discovery/FakeUnit.h"
+#include "discovery/FinderSearch.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -13,6 +11,8 @@ namespace {
 using namespace std::chrono_literals;
 using zf::test::FakeUnit;
 using Clock = std::chrono::steady_clock;
+using zf::test::Contains;
+using zf::test::List1IPs;
 
 // The PC on two networks, one peer namespace on each (10.71.1.2 and 10.71.2.2).
 struct TwoNetworks {
@@ -23,14 +23,6 @@ struct TwoNetworks {
                b.Exec("ip route add default dev ub") == 0;
     }
 };
-
-std::vector<std::string> List1IPs(CZevlinStm32Finder& f) {
-    std::vector<std::string> out;
-    for (int i = 0; i < f.GetList1Count(); ++i) out.push_back(CStringA(f.GetRecordAtList(0, i, nullptr, nullptr, nullptr)).GetString());
-    return out;
-}
-
-bool Contains(const std::string& log, const std::string& what) { return log.find(what) != std::string::npos; }
 
 TEST(DiscoverySearch, TwoNetworksListEachUnitOnceInBothProtocols) {
     ZF_REQUIRE_PRIVATE_NETNS();
@@ -53,14 +45,10 @@ TEST(DiscoverySearch, TwoNetworksListEachUnitOnceInBothProtocols) {
     });
     ASSERT_TRUE(unitA.Ok() && unitB.Ok());
 
-    testing::internal::CaptureStderr();
     CZevlinStm32Finder stm(0);
     CZevlinNBurnFinder nb;
-    ASSERT_EQ(stm.StartZevlinSearching(), 1);
-    EXPECT_EQ(stm.FinishZevlinSearching(5000), 1);
-    ASSERT_EQ(nb.StartZevlinSearching(0, 0, 0), 1);
-    EXPECT_EQ(nb.FinishZevlinSearching(5000), 1);
-    const std::string log = testing::internal::GetCapturedStderr();
+    std::string log;
+    ASSERT_NO_FATAL_FAILURE(zf::test::SearchBothProtocols(stm, nb, &log));
 
     EXPECT_EQ(List1IPs(stm), (std::vector<std::string>{"10.71.1.2", "10.71.2.2"}));
     EXPECT_EQ(stm.GetList2Count(), 2);

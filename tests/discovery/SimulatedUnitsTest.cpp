@@ -1,21 +1,19 @@
-#include "discovery/ZevlinNBurnFinder.h"
-#include "discovery/ZevlinStm32Finder.h"
+#include "discovery/FinderSearch.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
 
 namespace {
 
-bool Contains(const std::string& log, const std::string& what) { return log.find(what) != std::string::npos; }
+using zf::test::Contains;
 
-std::multiset<std::string> IPs(int count, const std::function<CString(int)>& at) {
-    std::multiset<std::string> out;
-    for (int i = 0; i < count; ++i) out.insert(CStringA(at(i)).GetString());
-    return out;
+// The addresses of list 1, in any order.
+std::multiset<std::string> IPs(CZevlinFinderBase& f) {
+    const std::vector<std::string> ips = zf::test::List1IPs(f);
+    return {ips.begin(), ips.end()};
 }
 
 // The unit simulator on two networks: an STM32 unit answering by broadcast on the first, an STM32 unit
@@ -28,19 +26,13 @@ TEST(SimulatedUnits, TwoNetworksEachUnitListedOnce) {
     ASSERT_GE(net.StartSim(h1, {"--stm32", "ip=10.77.1.10,bcast,name=Hall"}), 0) << net.Error();
     ASSERT_GE(net.StartSim(h2, {"--stm32", "ip=10.77.2.10,name=Stage", "--nb", "ip=10.77.2.20,module=SB70LC"}), 0) << net.Error();
 
-    testing::internal::CaptureStderr();
     CZevlinStm32Finder stm(0);
     CZevlinNBurnFinder nb;
-    ASSERT_EQ(stm.StartZevlinSearching(), 1);
-    EXPECT_EQ(stm.FinishZevlinSearching(5000), 1);
-    ASSERT_EQ(nb.StartZevlinSearching(0, 0, 0), 1);
-    EXPECT_EQ(nb.FinishZevlinSearching(5000), 1);
-    const std::string log = testing::internal::GetCapturedStderr();
+    std::string log;
+    ASSERT_NO_FATAL_FAILURE(zf::test::SearchBothProtocols(stm, nb, &log));
 
-    EXPECT_EQ(IPs(stm.GetList1Count(), [&](int i) { return stm.GetRecordAtList(0, i, nullptr, nullptr, nullptr); }),
-              (std::multiset<std::string>{"10.77.1.10", "10.77.2.10"}));
-    EXPECT_EQ(IPs(nb.GetList1Count(), [&](int i) { return nb.GetRecordAtList(0, i, nullptr, nullptr, nullptr); }),
-              (std::multiset<std::string>{"10.77.2.20"}));
+    EXPECT_EQ(IPs(stm), (std::multiset<std::string>{"10.77.1.10", "10.77.2.10"}));
+    EXPECT_EQ(IPs(nb), (std::multiset<std::string>{"10.77.2.20"}));
     ZevlinInfo rec;
     stm.GetRecordAtList(0, 0, nullptr, nullptr, &rec);
     EXPECT_EQ(rec.szDeviceName, L"Hall");

@@ -1,0 +1,33 @@
+// Test-side helpers for whole searches through the finders.
+#pragma once
+
+#include "discovery/ZevlinNBurnFinder.h"
+#include "discovery/ZevlinStm32Finder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zf::test {
+
+// One STM32 search, then one NetBurner search, each started and finished; *pLog receives what both wrote
+// to the log. Call it under ASSERT_NO_FATAL_FAILURE.
+inline void SearchBothProtocols(CZevlinStm32Finder& stm, CZevlinNBurnFinder& nb, std::string* pLog) {
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(stm.StartZevlinSearching(), 1);
+    EXPECT_EQ(stm.FinishZevlinSearching(5000), 1);
+    ASSERT_EQ(nb.StartZevlinSearching(0, 0, 0), 1);
+    EXPECT_EQ(nb.FinishZevlinSearching(5000), 1);
+    *pLog = testing::internal::GetCapturedStderr();
+}
+
+// The addresses of list 1 in list order.
+inline std::vector<std::string> List1IPs(CZevlinFinderBase& f) {
+    std::vector<std::string> out;
+    for (int i = 0; i < f.GetList1Count(); ++i) out.push_back(CStringA(f.GetRecordAtList(0, i, nullptr, nullptr, nullptr)).GetString());
+    return out;
+}
+
+inline bool Contains(const std::string& log, const std::string& what) { return log.find(what) != std::string::npos; }
+
+} // namespace zf::test
