@@ -1,5 +1,6 @@
 #include "net/NetBase.h"
 
+#include "platform/LoopbackAddress.h"
 #include "platform/PrivateNetns.h"
 
 #include <arpa/inet.h>
@@ -19,19 +20,8 @@ long long MsSince(Clock::time_point t0) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
 }
 
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-uint16_t PortOf(SOCKET s) {
-    sockaddr_in a{};
-    WsaGetSockName(s, &a);
-    return ntohs(a.sin_port);
-}
+using zf::test::Loopback;
+using zf::test::PortOf;
 
 // A port on the loopback where nothing listens (bound, so nobody else takes it during the test).
 struct ClosedPort {

@@ -1,5 +1,6 @@
 #include "platform/WinSock.h"
 
+#include "platform/LoopbackAddress.h"
 #include "platform/PrivateNetns.h"
 
 #include <arpa/inet.h>
@@ -11,19 +12,8 @@
 
 namespace {
 
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-uint16_t PortOf(SOCKET s) {
-    sockaddr_in a{};
-    EXPECT_EQ(WsaGetSockName(s, &a), 0);
-    return ntohs(a.sin_port);
-}
+using zf::test::Loopback;
+using zf::test::PortOf;
 
 TEST(WinSock, ErrnoValuesBecomeThePlatformsNumbers) {
     const struct {
