@@ -92,8 +92,10 @@ void Stop(pid_t pid) {
     }
 }
 
-TEST(ProgramStart, WithoutADisplayItSaysSoAndEnds) {
-    Child c = Start({ZF_PROGRAM_PATH}, {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"QT_QPA_PLATFORM", nullptr}});
+// The program started with DISPLAY set to pszDisplay (null: unset) and no other display ends with status 1
+// and the one line that says there is no display.
+void ExpectEndsWithOneNoDisplayLine(const char* pszDisplay) {
+    Child c = Start({ZF_PROGRAM_PATH}, {{"DISPLAY", pszDisplay}, {"WAYLAND_DISPLAY", nullptr}, {"QT_QPA_PLATFORM", nullptr}});
     ASSERT_GT(c.pid, 0);
     EXPECT_EQ(WaitFor(c.pid, std::chrono::seconds(20)), 1);
     const std::string err = ReadFile(c.errFile);
@@ -102,15 +104,11 @@ TEST(ProgramStart, WithoutADisplayItSaysSoAndEnds) {
     EXPECT_NE(err.find("no display"), std::string::npos) << err;
 }
 
+TEST(ProgramStart, WithoutADisplayItSaysSoAndEnds) { ExpectEndsWithOneNoDisplayLine(nullptr); }
+
 TEST(ProgramStart, AnUnreachableDisplayIsOneClearLineToo) {
     ZF_REQUIRE_PRIVATE_NETNS();  // nothing is listening on display 93 in a fresh namespace
-    Child c = Start({ZF_PROGRAM_PATH}, {{"DISPLAY", ":93"}, {"WAYLAND_DISPLAY", nullptr}, {"QT_QPA_PLATFORM", nullptr}});
-    ASSERT_GT(c.pid, 0);
-    EXPECT_EQ(WaitFor(c.pid, std::chrono::seconds(20)), 1);
-    const std::string err = ReadFile(c.errFile);
-    std::remove(c.errFile.c_str());
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+    ExpectEndsWithOneNoDisplayLine(":93");
 }
 
 TEST(ProgramStart, RunsItsDialogOffscreen) {
