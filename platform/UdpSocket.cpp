@@ -209,18 +209,13 @@ int CUdpSocket::ReceiveFrom(void* pBuf, int nLen, sockaddr_in* pFrom) {
         return SOCKET_ERROR;
     }
     sockaddr_in from{};
-    iovec iov{pBuf, static_cast<size_t>(nLen)};
-    msghdr msg{};
-    msg.msg_name = &from;
-    msg.msg_namelen = sizeof(from);
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    const ssize_t n = ::recvmsg(m_hSocket, &msg, MSG_DONTWAIT);
+    bool bTruncated = false;
+    const long n = RecvMessageFrom(m_hSocket, pBuf, nLen, MSG_DONTWAIT, &from, &bTruncated);
     if (n < 0) {
         SetError(errno);
         return SOCKET_ERROR;
     }
-    if (msg.msg_flags & MSG_TRUNC) {
+    if (bTruncated) {
         SetError(EMSGSIZE);
         return SOCKET_ERROR;
     }

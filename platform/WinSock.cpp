@@ -59,23 +59,30 @@ int PollOne(SOCKET s, short events, int timeoutMs) {
 int ReceiveMessage(SOCKET s, void* buffer, int size, sockaddr_in* pFrom) {
     if (size < 0 || (!buffer && size > 0)) return FailWith(WSAEFAULT);
     sockaddr_in from{};
-    iovec iov{buffer, static_cast<size_t>(size)};
-    msghdr msg{};
-    msg.msg_name = &from;
-    msg.msg_namelen = sizeof(from);
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    ssize_t n;
+    bool bTruncated = false;
+    long n;
     do {
-        n = ::recvmsg(s, &msg, 0);
+        n = RecvMessageFrom(s, buffer, size, 0, &from, &bTruncated);
     } while (n < 0 && errno == EINTR);
     if (n < 0) return Fail(s, errno);
     if (pFrom) *pFrom = from;
-    if ((msg.msg_flags & MSG_TRUNC) != 0 && SocketType(s) != SOCK_STREAM) return FailWith(WSAEMSGSIZE);
+    if (bTruncated && SocketType(s) != SOCK_STREAM) return FailWith(WSAEMSGSIZE);
     return static_cast<int>(n);
 }
 
 } // namespace
+
+long RecvMessageFrom(SOCKET s, void* buffer, int size, int flags, sockaddr_in* pFrom, bool* pbTruncated) {
+    iovec iov{buffer, static_cast<size_t>(size)};
+    msghdr msg{};
+    msg.msg_name = pFrom;
+    msg.msg_namelen = sizeof(*pFrom);
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    const ssize_t n = ::recvmsg(s, &msg, flags);
+    *pbTruncated = n >= 0 && (msg.msg_flags & MSG_TRUNC) != 0;
+    return static_cast<long>(n);
+}
 
 int WSAGetLastError() { return t_lastError; }
 void WSASetLastError(int error) { t_lastError = error; }

@@ -72,6 +72,10 @@ int WSAGetLastError();
 void WSASetLastError(int error);
 // The platform error number for an errno value; bNonBlocking decides what EAGAIN means.
 int WsaErrorFromErrno(int err, bool bNonBlocking = false);
+// One recvmsg() of a datagram (or stream bytes) into buffer with the given flags: the byte count, or -1
+// with errno set. *pFrom gets the sender and *pbTruncated whether a datagram was longer than size (its
+// rest is lost; the platform fails such a receive with WSAEMSGSIZE).
+long RecvMessageFrom(SOCKET s, void* buffer, int size, int flags, sockaddr_in* pFrom, bool* pbTruncated);
 
 // Library start-up and clean-up: counted, always available. WSAStartup returns 0 and the version asked for.
 int WSAStartup(uint16_t wVersionRequested, uint16_t* pwVersionObtained);
