@@ -11,7 +11,7 @@ ListBoxWidget::ListBoxWidget(QWidget* parent) : QListWidget(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!m_quiet && m_onSelChange) m_onSelChange();
+        NotifySelChange();
     });
 }
 

@@ -3,6 +3,7 @@
 // on a line or not, raises the double-click notification.
 #pragma once
 
+#include "ui/SelChangeNotifier.h"
 #include "ui/Wnd.h"
 
 #include <QListWidget>
@@ -29,26 +30,15 @@ public:
 };
 
 // The widget behind CListBox; it reports the user's selection changes and double clicks.
-class ListBoxWidget : public QListWidget {
+class ListBoxWidget : public QListWidget, public SelChangeNotifier {
 public:
     explicit ListBoxWidget(QWidget* parent = nullptr);
 
-    void SetSelChangeCallback(std::function<void()> cb) { m_onSelChange = std::move(cb); }
     void SetDblClkCallback(std::function<void()> cb) { m_onDblClk = std::move(cb); }
-    // Runs a change made by code without notifying.
-    template <class F>
-    void Quietly(F&& f) {
-        const bool was = m_quiet;
-        m_quiet = true;
-        f();
-        m_quiet = was;
-    }
 
 protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    std::function<void()> m_onSelChange;
     std::function<void()> m_onDblClk;
-    bool m_quiet = false;
 };

@@ -6,7 +6,7 @@ TabBarWidget::TabBarWidget(QWidget* parent) : QTabBar(parent) {
     setDrawBase(true);
     setExpanding(false);
     connect(this, &QTabBar::currentChanged, this, [this](int) {
-        if (!m_quiet && m_onSelChange) m_onSelChange();
+        NotifySelChange();
     });
 }
 

@@ -2,11 +2,10 @@
 // to a tab. Selecting a tab by code raises no selection-change notification; the user's choice does.
 #pragma once
 
+#include "ui/SelChangeNotifier.h"
 #include "ui/Wnd.h"
 
 #include <QTabBar>
-
-#include <functional>
 
 class CTabCtrl : public CWnd {
 public:
@@ -20,19 +19,8 @@ public:
     BOOL DeleteAllItems();
 };
 
-class TabBarWidget : public QTabBar {
+// The widget behind CTabCtrl; it reports the user's tab changes.
+class TabBarWidget : public QTabBar, public SelChangeNotifier {
 public:
     explicit TabBarWidget(QWidget* parent = nullptr);
-    void SetSelChangeCallback(std::function<void()> cb) { m_onSelChange = std::move(cb); }
-    template <class F>
-    void Quietly(F&& f) {
-        const bool was = m_quiet;
-        m_quiet = true;
-        f();
-        m_quiet = was;
-    }
-
-private:
-    std::function<void()> m_onSelChange;
-    bool m_quiet = false;
 };

@@ -1,0 +1,29 @@
+// The selection-change notification of a list-like widget: the user's changes raise it, changes made by
+// code inside Quietly() do not (the dialogs set selections while filling themselves).
+#pragma once
+
+#include <functional>
+#include <utility>
+
+class SelChangeNotifier {
+public:
+    void SetSelChangeCallback(std::function<void()> cb) { m_onSelChange = std::move(cb); }
+    // Runs a change made by code without notifying.
+    template <class F>
+    void Quietly(F&& f) {
+        const bool was = m_quiet;
+        m_quiet = true;
+        f();
+        m_quiet = was;
+    }
+
+protected:
+    // The widget's selection changed: notifies unless the change came from code.
+    void NotifySelChange() {
+        if (!m_quiet && m_onSelChange) m_onSelChange();
+    }
+
+private:
+    std::function<void()> m_onSelChange;
+    bool m_quiet = false;
+};
