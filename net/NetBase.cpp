@@ -34,6 +34,18 @@ int CloseImpl(SOCKET* pSock, const wchar_t* errorText) {
     return result;
 }
 
+// IsReadible / IsWritable: waits up to nTimeoutMs (negative: none) with wait; 1 with *pbReady set, 0 on failure.
+int WaitForSocket(SOCKET sock, int* pbReady, int nTimeoutMs, int (*wait)(SOCKET, int), const wchar_t* pszFunc) {
+    if (sock == INVALID_SOCKET) {
+        WriteLnErrToLog(L"CNetBase::%s() - predany socket je INVALID_SOCKET!", pszFunc);
+        return 0;
+    }
+    const int r = wait(sock, nTimeoutMs < 0 ? 0 : nTimeoutMs);
+    if (r == SOCKET_ERROR) return 0;
+    if (pbReady) *pbReady = r;
+    return 1;
+}
+
 } // namespace
 
 CNetBase::CNetBase() {
@@ -237,25 +249,11 @@ int CNetBase::Receive(SOCKET sock, void* pBuffer, int nSize) {
 }
 
 int CNetBase::IsReadible(SOCKET sock, int* pbReadible, int nTimeoutMs) {
-    if (sock == INVALID_SOCKET) {
-        WriteLnErrToLog(L"CNetBase::IsReadible() - predany socket je INVALID_SOCKET!");
-        return 0;
-    }
-    const int r = WsaWaitReadable(sock, nTimeoutMs < 0 ? 0 : nTimeoutMs);
-    if (r == SOCKET_ERROR) return 0;
-    if (pbReadible) *pbReadible = r;
-    return 1;
+    return WaitForSocket(sock, pbReadible, nTimeoutMs, WsaWaitReadable, L"IsReadible");
 }
 
 int CNetBase::IsWritable(SOCKET sock, int* pbWritable, int nTimeoutMs) {
-    if (sock == INVALID_SOCKET) {
-        WriteLnErrToLog(L"CNetBase::IsWritable() - predany socket je INVALID_SOCKET!");
-        return 0;
-    }
-    const int r = WsaWaitWritable(sock, nTimeoutMs < 0 ? 0 : nTimeoutMs);
-    if (r == SOCKET_ERROR) return 0;
-    if (pbWritable) *pbWritable = r;
-    return 1;
+    return WaitForSocket(sock, pbWritable, nTimeoutMs, WsaWaitWritable, L"IsWritable");
 }
 
 int CNetBase::IsSocketReady(SOCKET sock) {
