@@ -45,6 +45,11 @@ struct Listener {
         port = PortOf(s);
     }
     ~Listener() { CNetBase::CloseSocket(&s); }
+    // A client connected to the listener (*pClient) and the server's end of it (*pServer, peer *pPeer).
+    void Connect(SOCKET* pClient, SOCKET* pServer, sockaddr_in* pPeer) {
+        ASSERT_EQ(CNetBase::OpenClientSocket(L"127.0.0.1", port, pClient, 0, 1, 0), 1);
+        ASSERT_EQ(CNetBase::Accept(s, pServer, pPeer), 1);
+    }
 };
 
 TEST(NetBase, ConnectToAClosedPortRetriesOnlyOnRefusal) {
@@ -93,10 +98,9 @@ TEST(NetBase, AcceptReadinessAndWholeSends) {
     ZF_REQUIRE_PRIVATE_NETNS();
     Listener l;
     SOCKET client = INVALID_SOCKET;
-    ASSERT_EQ(CNetBase::OpenClientSocket(L"127.0.0.1", l.port, &client, 0, 1, 0), 1);
     SOCKET server = INVALID_SOCKET;
     sockaddr_in peer{};
-    ASSERT_EQ(CNetBase::Accept(l.s, &server, &peer), 1);
+    ASSERT_NO_FATAL_FAILURE(l.Connect(&client, &server, &peer));
     EXPECT_EQ(peer.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
     EXPECT_EQ(CNetBase::Accept(l.s, &server, nullptr), 0);
 
@@ -142,10 +146,9 @@ TEST(NetBase, APeersResetDoesNotKillTheProcess) {
     ASSERT_EQ(std::signal(SIGPIPE, SIG_DFL), SIG_DFL);  // the default would end the process
     Listener l;
     SOCKET client = INVALID_SOCKET;
-    ASSERT_EQ(CNetBase::OpenClientSocket(L"127.0.0.1", l.port, &client, 0, 1, 0), 1);
     SOCKET server = INVALID_SOCKET;
     sockaddr_in peer{};
-    ASSERT_EQ(CNetBase::Accept(l.s, &server, &peer), 1);
+    ASSERT_NO_FATAL_FAILURE(l.Connect(&client, &server, &peer));
     // The peer goes away with a reset.
     linger lg{1, 0};
     ASSERT_EQ(WsaSetSockOpt(server, SOL_SOCKET, SO_LINGER, &lg, sizeof(lg)), 0);
