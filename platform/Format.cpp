@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <locale.h>
@@ -25,7 +26,7 @@ private:
     locale_t m_old;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;
@@ -46,8 +47,8 @@ public:
             if (*p != Ch('%')) { m_out.push_back(*p++); continue; }
             const Ch* start = p++;
             if (*p == Ch('%')) { m_out.push_back(Ch('%')); ++p; continue; }
-            Spec s;
-            p = ParseSpec(p, s);
+            Conversion s;
+            p = ParseConversion(p, s);
             if (!s.conv) {  // an incomplete or unknown conversion is copied as it stands
                 m_out.append(start, p);
                 continue;
@@ -72,7 +73,7 @@ private:
         }
     }
 
-    const Ch* ParseSpec(const Ch* p, Spec& s) {
+    const Ch* ParseConversion(const Ch* p, Conversion& s) {
         for (;; ++p) {
             if (*p == Ch('-')) s.left = true;
             else if (*p == Ch('+')) s.plus = true;
@@ -120,7 +121,7 @@ private:
 
     static int Clamp(int v) { return v > 100000 ? 100000 : v; }
 
-    void Pad(const Str& body, const Spec& s, size_t signLen = 0) {
+    void Pad(const Str& body, const Conversion& s, size_t signLen = 0) {
         const size_t w = static_cast<size_t>(s.width);
         if (body.size() >= w) { m_out += body; return; }
         const size_t fill = w - body.size();
@@ -135,7 +136,7 @@ private:
 
     static Str FromAscii(std::string_view a) { return Str(a.begin(), a.end()); }
 
-    void Convert(const Spec& s) {
+    void Convert(const Conversion& s) {
         switch (s.conv) {
         case 'n': Next(); return;  // never write through a pointer taken from the arguments
         case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': Integer(s); return;
@@ -146,7 +147,7 @@ private:
         }
     }
 
-    void Integer(const Spec& s) {
+    void Integer(const Conversion& s) {
         const Arg* a = Next();
         if (!a || a->kind == Arg::Kind::Float || a->kind == Arg::Kind::Wide || a->kind == Arg::Kind::Narrow) { Bad(); return; }
         uint64_t raw = a->kind == Arg::Kind::Unsigned || a->kind == Arg::Kind::Pointer ? a->u : static_cast<uint64_t>(a->i);
@@ -162,24 +163,22 @@ private:
         const unsigned base = s.conv == 'o' ? 8 : (s.conv == 'x' || s.conv == 'X') ? 16 : 10;
         const char* digits = s.conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
         std::string num;
-        for (uint64_t v = mag; v; v /= base) num.insert(num.begin(), digits[v % base]);
-        if (s.precision >= 0) {
-            if (num.size() < static_cast<size_t>(s.precision)) num.insert(0, static_cast<size_t>(s.precision) - num.size(), '0');
-        } else if (num.empty()) {
-            num = "0";
-        }
+        for (uint64_t v = mag; v; v /= base) num.push_back(digits[v % base]);
+        if (s.precision < 0 && num.empty()) num.push_back('0');
+        while (s.precision >= 0 && num.size() < static_cast<size_t>(s.precision)) num.push_back('0');
+        std::reverse(num.begin(), num.end());
         std::string prefix;
         if (negative) prefix = "-";
         else if ((s.conv == 'd' || s.conv == 'i') && s.plus) prefix = "+";
         else if ((s.conv == 'd' || s.conv == 'i') && s.space) prefix = " ";
         if (s.alt && mag != 0 && base == 16) prefix += s.conv == 'X' ? "0X" : "0x";
         if (s.alt && base == 8 && (num.empty() || num[0] != '0')) num.insert(num.begin(), '0');
-        Spec padSpec = s;
-        if (s.precision >= 0) padSpec.zero = false;
-        Pad(FromAscii(prefix + num), padSpec, prefix.size());
+        Conversion padConv = s;
+        if (s.precision >= 0) padConv.zero = false;
+        Pad(FromAscii(prefix + num), padConv, prefix.size());
     }
 
-    void Character(const Spec& s) {
+    void Character(const Conversion& s) {
         const Arg* a = Next();
         if (!a || a->kind == Arg::Kind::Float || a->kind == Arg::Kind::Wide || a->kind == Arg::Kind::Narrow ||
             a->kind == Arg::Kind::Pointer) { Bad(); return; }
@@ -194,13 +193,13 @@ private:
             const wchar_t wc = static_cast<wchar_t>(code & (sizeof(Ch) == 1 ? 0xFFFF : 0x1FFFFF));
             body = Convert(std::wstring_view(&wc, 1));
         }
-        Spec t = s;
+        Conversion t = s;
         t.zero = false;
         Pad(body, t);
     }
 
     // Whether "%s"/"%c" in this engine with this modifier takes a narrow argument.
-    static bool WantsNarrow(const Spec& s) {
+    static bool WantsNarrow(const Conversion& s) {
         if (s.textWidth == 1) return true;
         if (s.textWidth == 2) return false;
         const bool upper = s.conv == 'S' || s.conv == 'C';
@@ -216,7 +215,7 @@ private:
         else return Str(wide);
     }
 
-    void Text(const Spec& s) {
+    void Text(const Conversion& s) {
         const Arg* a = Next();
         if (!a) { Bad(); return; }
         Str body;
@@ -241,23 +240,23 @@ private:
             Bad();
             return;
         }
-        Spec t = s;
+        Conversion t = s;
         t.zero = false;
         Pad(body, t);
     }
 
-    void Pointer(const Spec& s) {
+    void Pointer(const Conversion& s) {
         const Arg* a = Next();
         if (!a || a->kind == Arg::Kind::Float) { Bad(); return; }
         const uint64_t v = a->kind == Arg::Kind::Pointer ? reinterpret_cast<uintptr_t>(a->p) : a->u;
         char buf[17];
         std::snprintf(buf, sizeof buf, "%016llX", static_cast<unsigned long long>(v));
-        Spec t = s;
+        Conversion t = s;
         t.zero = false;
         Pad(FromAscii(buf), t);
     }
 
-    void Floating(const Spec& s) {
+    void Floating(const Conversion& s) {
         const Arg* a = Next();
         if (!a) { Bad(); return; }
         double v = 0;

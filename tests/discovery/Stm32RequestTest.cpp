@@ -2,6 +2,7 @@
 
 #include "core/Crc32.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,15 +14,17 @@ std::vector<uint8_t> Bytes(const sZevSet& rec) { return std::vector<uint8_t>(Zev
 } // namespace
 
 TEST(Stm32Request, DiscoveryRequestOfAFreshWorkerByteForByte) {
-    std::vector<uint8_t> expected = {0x5A, 0x45, 0x56, 0x50, 0x43, 0x32, 0x55, 0x4E, 0x00, 0x00,   // "ZEVPC2UN"
-                                     0x00, 0x00,                                                   // protocol 0.0
-                                     0x48, 0x01,                                                   // 328
-                                     0x52,                                                         // 'R'
-                                     0x01, 0x00,                                                   // transaction 1
-                                     0x00, 0x00};                                                  // attempts, code
-    expected.insert(expected.end(), 10, 0xFF);                                                     // IP, MAC
-    expected.resize(324, 0x00);
-    expected.insert(expected.end(), {0xB8, 0x6E, 0xB7, 0xD4});
+    const uint8_t head[] = {0x5A, 0x45, 0x56, 0x50, 0x43, 0x32, 0x55, 0x4E, 0x00, 0x00,  // "ZEVPC2UN"
+                            0x00, 0x00,                                                  // protocol 0.0
+                            0x48, 0x01,                                                  // 328
+                            0x52,                                                        // 'R'
+                            0x01, 0x00,                                                  // transaction 1
+                            0x00, 0x00};                                                 // attempts, code
+    std::vector<uint8_t> expected(328, 0x00);                                            // zeros up to 323
+    std::copy(std::begin(head), std::end(head), expected.begin());
+    std::fill_n(expected.begin() + sizeof(head), 10, 0xFF);                              // IP, MAC
+    const uint8_t crc[] = {0xB8, 0x6E, 0xB7, 0xD4};
+    std::copy(std::begin(crc), std::end(crc), expected.begin() + 324);
     ASSERT_EQ(expected.size(), 328u);
     EXPECT_EQ(Bytes(BuildStm32DiscoveryRequest(1)), expected);
 }

@@ -5,21 +5,21 @@
 
 namespace zf::sim {
 
-std::vector<std::string> SplitSpec(std::string_view spec, std::string& error) {
+std::vector<std::string> SplitUnitText(std::string_view text, std::string& error) {
     std::vector<std::string> parts(1);
-    for (std::size_t i = 0; i < spec.size(); ++i) {
-        const char c = spec[i];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (c == ',') {
             parts.emplace_back();
         } else if (c == '\\') {
-            if (i + 1 >= spec.size()) {
+            if (i + 1 >= text.size()) {
                 error = "dangling backslash";
                 return {};
             }
-            const char e = spec[++i];
+            const char e = text[++i];
             if (e == 'x') {
                 Bytes b;
-                if (i + 2 >= spec.size() || !FromHex(spec.substr(i + 1, 2), b) || b.size() != 1) {
+                if (i + 2 >= text.size() || !FromHex(text.substr(i + 1, 2), b) || b.size() != 1) {
                     error = "bad \\x escape";
                     return {};
                 }
@@ -220,9 +220,9 @@ bool ApplyNetBurner(UnitConfig& u, const std::string& key, const std::string& va
 
 }  // namespace
 
-std::string ParseUnitSpec(UnitKind kind, std::string_view spec, std::vector<UnitConfig>& out) {
+std::string ParseUnitText(UnitKind kind, std::string_view text, std::vector<UnitConfig>& out) {
     std::string error;
-    const std::vector<std::string> parts = SplitSpec(spec, error);
+    const std::vector<std::string> parts = SplitUnitText(text, error);
     if (!error.empty()) return error;
 
     std::vector<std::pair<std::string, std::string>> pairs;

@@ -55,11 +55,11 @@ struct UnitConfig {
     std::string app = "Zevlin unit simulator";
 };
 
-// Appends the unit(s) described by spec ("count=N" expands to N units with consecutive addresses and MACs;
+// Appends the unit(s) described by text ("count=N" expands to N units with consecutive addresses and MACs;
 // "{n}" in a value becomes the unit's number, 1 to N). Empty text on success, else the reason.
-std::string ParseUnitSpec(UnitKind kind, std::string_view spec, std::vector<UnitConfig>& out);
+std::string ParseUnitText(UnitKind kind, std::string_view text, std::vector<UnitConfig>& out);
 
 // "a,b\,c" -> {"a", "b,c"}; the escapes \, \\ and \xNN are resolved.
-std::vector<std::string> SplitSpec(std::string_view spec, std::string& error);
+std::vector<std::string> SplitUnitText(std::string_view text, std::string& error);
 
 }  // namespace zf::sim

@@ -4,10 +4,10 @@
 //     ip netns exec zft-demo zevsim --stm32 ip=10.77.1.10 --log /tmp/sim.log
 // (the test fixture tools/testsupport/NetNsFixture does this for tests).
 //
-// Usage: zevsim [options] (--stm32 SPEC | --netburner SPEC)...
+// Usage: zevsim [options] (--stm32 UNIT | --netburner UNIT)...
 //
-//   --stm32 SPEC        add STM32 unit(s)                       (repeatable)
-//   --netburner SPEC    add NetBurner unit(s); also --nb         (repeatable)
+//   --stm32 UNIT        add STM32 unit(s)                       (repeatable)
+//   --netburner UNIT    add NetBurner unit(s); also --nb         (repeatable)
 //   --config FILE       read options from FILE: one option per line without the leading "--", its value
 //                       after the first blank ("stm32 ip=10.77.1.10,name=Hall"); '#' starts a comment line
 //   --log FILE          append one line per datagram received, datagram sent and event ("-": stdout):
@@ -31,7 +31,7 @@
 //                       (N = 26 spaces 328-byte answers like a 100 Mbit/s link)
 //   --ready-fd N        write "READY\n" to descriptor N once the socket listens, then close it
 //
-// A SPEC is a comma-separated list of key=value (a key alone means key=1); "\," "\\" and "\xNN" escape
+// A UNIT is a comma-separated list of key=value (a key alone means key=1); "\," "\\" and "\xNN" escape
 // bytes in values, "{n}" in a value becomes the unit's number (1..count).
 //   Both kinds:
 //     ip=A.B.C.D     the unit's address (required); added to the interface when missing
@@ -124,8 +124,8 @@ std::string ReadConfig(SimSettings& s, const std::string& path, int depth) {
 
 std::string Apply(SimSettings& s, const std::string& name, const std::string& value, int depth) {
     long long n = 0;
-    if (name == "stm32") return ParseUnitSpec(UnitKind::Stm32, value, s.units);
-    if (name == "netburner" || name == "nb") return ParseUnitSpec(UnitKind::NetBurner, value, s.units);
+    if (name == "stm32") return ParseUnitText(UnitKind::Stm32, value, s.units);
+    if (name == "netburner" || name == "nb") return ParseUnitText(UnitKind::NetBurner, value, s.units);
     if (name == "config") return ReadConfig(s, value, depth);
     if (name == "log") s.logPath = value;
     else if (name == "no-tx-log") s.logTx = false;
@@ -156,7 +156,7 @@ std::string Apply(SimSettings& s, const std::string& name, const std::string& va
 }
 
 void Usage() {
-    std::fputs("usage: zevsim [--log FILE] [--lifetime SEC] [--config FILE] (--stm32 SPEC | --netburner SPEC)...\n"
+    std::fputs("usage: zevsim [--log FILE] [--lifetime SEC] [--config FILE] (--stm32 UNIT | --netburner UNIT)...\n"
                "  runs only inside a private network namespace; the full description is at the top of\n"
                "  tools/zevsim/main.cpp\n",
                stderr);
