@@ -22,7 +22,8 @@ Source SetWallSource(Source source);
 Source SetTickSource(Source source);
 
 // For tests: while it lives, the wall clock stands at a value the test sets and moves (and, when asked,
-// the tick clock too); the destructor puts back the sources that were installed before.
+// the tick clock too); the destructor puts back the sources that were installed before. One at a time:
+// the fixed values are process-wide.
 class ScopedFixedClock {
 public:
     explicit ScopedFixedClock(std::int64_t wallMs, bool fixTicksToo = false);

@@ -70,7 +70,6 @@ TEST_F(SysOutTest, TheTwelveFrontEndsPickTheirKindAndOnlyTheLnTwinsAddALineBreak
     WriteLnImportToLog(L"h");
     WriteLnErrToLog(L"i");
     WriteLnToDaliLog(L"j");
-    const std::string t = "[09.12.26 9:05:07] ";
     EXPECT_EQ(capture.Finish(), "[09.12.26 9:05:07] a[Warning][09.12.26 9:05:07] b[Important][09.12.26 9:05:07] c"
                                 "[Error][09.12.26 9:05:07] d[DALI][09.12.26 9:05:07] e"
                                 "[09.12.26 9:05:07] f\n[Warning][09.12.26 9:05:07] g\n[Important][09.12.26 9:05:07] h\n"
