@@ -18,7 +18,7 @@ class InBothLocales : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         const char* name = GetParam();
-        if (!std::setlocale(LC_ALL, name)) GTEST_SKIP() << "locale " << name << " not installed";
+        ASSERT_TRUE(std::setlocale(LC_ALL, name)) << "locale " << name << " not installed (scripts/deps.sh installs it)";
     }
     void TearDown() override { std::setlocale(LC_ALL, "C"); }
 };

@@ -55,8 +55,13 @@ constexpr wchar_t kMac10W[] = L"00-1A-2B-3C-4D-5E";
 
 class FinderManagerNet : public ::testing::Test {
 protected:
-    // One network with a host for the simulated units; the manager starts after the namespace.
-    void Enter(const std::vector<std::string>& hostAddresses) {
+    // One network with a host for the simulated units; the manager starts after the namespace. The test
+    // goes on only when this returns true (a skip or failure inside a helper does not end the test itself).
+    bool Enter(const std::vector<std::string>& hostAddresses) {
+        EnterNet(hostAddresses);
+        return !IsSkipped() && !HasFailure();
+    }
+    void EnterNet(const std::vector<std::string>& hostAddresses) {
         ZF_NETNS_ENTER_OR_SKIP(net);
         host = net.AddHost(1, hostAddresses);
         ASSERT_FALSE(host.empty()) << net.Error();
@@ -74,7 +79,7 @@ protected:
 };
 
 TEST_F(FinderManagerNet, FindAllMergesBothProtocolsSortedWithNetBurnerFirst) {
-    Enter({"10.77.1.10"});
+    if (!Enter({"10.77.1.10"})) return;
     // One NetBurner and one STM32 unit share 10.77.1.10; one more of each kind.
     StartSim({"--nb", "ip=10.77.1.10,mac=00-03-F4-0A-0B-0C,module=SB70LC", "--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03",
               "--stm32", std::string("ip=10.77.1.10,mac=") + kMac10 + ",name=Hall", "--stm32",
@@ -129,7 +134,7 @@ TEST_F(FinderManagerNet, FindAllMergesBothProtocolsSortedWithNetBurnerFirst) {
 }
 
 TEST_F(FinderManagerNet, MethodsOneAndTwoAskOneProtocolAndMethodZeroNothing) {
-    Enter({"10.77.1.10"});
+    if (!Enter({"10.77.1.10"})) return;
     StartSim({"--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03", "--stm32", std::string("ip=10.77.1.10,mac=") + kMac10});
     CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
     FakeListBox list;
@@ -181,7 +186,7 @@ TEST_F(FinderManagerNet, AProtocolThatSentNothingTimesOutAfterSixSeconds) {
 }
 
 TEST_F(FinderManagerNet, Stm32NewIPIsWrittenAndCountsAsDoneWhenSent) {
-    Enter({"10.77.1.10", "10.77.1.11"});
+    if (!Enter({"10.77.1.10", "10.77.1.11"})) return;
     StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10, "--stm32", "ip=10.77.1.11,mac=00-1A-2B-3C-4D-5F,noconfirm"});
     CZevlinFinderManager mgr(CZevlinFinderManager::kMethodStm32, 0);
     FakeListBox list;
@@ -220,7 +225,7 @@ TEST_F(FinderManagerNet, Stm32NewIPIsWrittenAndCountsAsDoneWhenSent) {
 }
 
 TEST_F(FinderManagerNet, RequestsBeforeAnySearchSendNothing) {
-    Enter({"10.77.1.10", "10.77.1.20"});
+    if (!Enter({"10.77.1.10", "10.77.1.20"})) return;
     StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10, "--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03"});
     CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
     RecordingNotifier notifier;
@@ -241,7 +246,7 @@ TEST_F(FinderManagerNet, RequestsBeforeAnySearchSendNothing) {
 }
 
 TEST_F(FinderManagerNet, NetBurnerDefaultConfigurationIsBroadcastOnce) {
-    Enter({"10.77.1.20"});
+    if (!Enter({"10.77.1.20"})) return;
     StartSim({"--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03"});
     CZevlinFinderManager mgr(CZevlinFinderManager::kMethodNBurn, 0);
     RecordingNotifier notifier;
@@ -281,7 +286,7 @@ TEST_F(FinderManagerNet, NetBurnerDefaultConfigurationIsBroadcastOnce) {
 }
 
 TEST_F(FinderManagerNet, ReadAndWriteSettings) {
-    Enter({"10.77.1.10", "10.77.1.11", "10.77.1.12", "10.77.1.13"});
+    if (!Enter({"10.77.1.10", "10.77.1.11", "10.77.1.12", "10.77.1.13"})) return;
     StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10 + ",name=Hall", "--stm32",
               "ip=10.77.1.11,mac=00-1A-2B-3C-4D-5F,from=10.77.1.12", "--stm32", "ip=10.77.1.13,mac=00-1A-2B-3C-4D-60,mute"});
     CZevlinFinderManager mgr(CZevlinFinderManager::kMethodStm32, 0);
@@ -330,7 +335,7 @@ TEST_F(FinderManagerNet, ReadAndWriteSettings) {
 }
 
 TEST_F(FinderManagerNet, AnEarlierEndNobodyWaitedForDoesNotEndTheNextSearch) {
-    Enter({"10.77.1.10"});
+    if (!Enter({"10.77.1.10"})) return;
     StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10});
     CZevlinStm32Finder finder(0);
     CZevlinStm32FinderThread* worker = finder.m_pStm32Thrd;

@@ -12,7 +12,7 @@ namespace {
 class AddressText : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        if (!std::setlocale(LC_ALL, GetParam())) GTEST_SKIP() << "locale " << GetParam() << " not installed";
+        ASSERT_TRUE(std::setlocale(LC_ALL, GetParam())) << "locale " << GetParam() << " not installed (scripts/deps.sh installs it)";
     }
     void TearDown() override { std::setlocale(LC_ALL, "C"); }
 };

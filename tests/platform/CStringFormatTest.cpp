@@ -49,7 +49,7 @@ TEST(Format, NumbersIgnoreTheProcessLocale) {
     s.Format(L"%0.3f|%g|%.1e|%5.1f", 1.5, 0.25, 12345.0, -2.25);
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(s, L"1.500|0.25|1.2e+04| -2.2");
-    if (!german) GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
+    EXPECT_TRUE(german) << "de_DE.UTF-8 locale not installed (scripts/deps.sh installs it)";
 }
 
 TEST(Format, NarrowFormatTakesNarrowTextThroughTheAnsiCodePage) {

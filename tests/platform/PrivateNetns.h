@@ -2,6 +2,8 @@
 // loopback device, up. Socket tests run only there, never on the machine's own networks.
 #pragma once
 
+#include "tools/testsupport/NetNsFixture.h"
+
 #include <gtest/gtest.h>
 #include <net/if.h>
 #include <sched.h>
@@ -27,9 +29,14 @@ inline bool EnterLoopbackOnlyNetns() {
 
 } // namespace zf::test
 
+// In a test body or SetUp only (in a helper the skip would end the helper, not the test). Under
+// ZF_REQUIRE_NETNS=1 a machine without namespaces fails the test instead of skipping it.
 #define ZF_REQUIRE_PRIVATE_NETNS()                                                                  \
     do {                                                                                            \
-        if (!zf::test::EnterLoopbackOnlyNetns()) GTEST_SKIP() << "needs root for a network namespace"; \
+        if (!zf::test::EnterLoopbackOnlyNetns()) {                                                  \
+            if (zf::test::NetNsRequired()) FAIL() << "ZF_REQUIRE_NETNS: no private network namespace"; \
+            GTEST_SKIP() << "needs root for a network namespace";                                  \
+        }                                                                                           \
     } while (0)
 
 #include <condition_variable>

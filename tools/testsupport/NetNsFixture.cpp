@@ -115,6 +115,11 @@ std::string WithPrefix(const std::string& address, int prefix) {
 
 }  // namespace
 
+bool NetNsRequired() {
+    const char* value = std::getenv("ZF_REQUIRE_NETNS");
+    return value != nullptr && *value != '\0' && std::string(value) != "0";
+}
+
 NetNsFixture::NetNsFixture() = default;
 
 NetNsFixture::~NetNsFixture() { Cleanup(); }

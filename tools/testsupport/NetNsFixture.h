@@ -136,14 +136,23 @@ private:
     std::vector<Process> m_procs;
 };
 
+// True when the environment says every test that needs private namespaces must get them
+// (ZF_REQUIRE_NETNS=1, set by CI): a test that cannot have them then fails instead of being skipped.
+bool NetNsRequired();
+
 }  // namespace zf::test
 
 // Enters the fixture's namespaces in a test body or SetUp; skips the test where the machine cannot give us
-// namespaces and fails it when they break otherwise.
+// namespaces (fails it under ZF_REQUIRE_NETNS=1) and fails it when they break otherwise. Only in a test body
+// or SetUp: in a helper function the skip would end the helper, not the test.
 #define ZF_NETNS_ENTER_OR_SKIP(fixture, ...)                                                                  \
     do {                                                                                                      \
         const ::zf::test::NetNsStatus zfNetNsStatus_ = (fixture).Enter(__VA_ARGS__);                          \
-        if (zfNetNsStatus_ == ::zf::test::NetNsStatus::Unavailable)                                           \
+        if (zfNetNsStatus_ == ::zf::test::NetNsStatus::Unavailable) {                                         \
+            if (::zf::test::NetNsRequired())                                                                  \
+                FAIL() << "private network namespaces required (ZF_REQUIRE_NETNS) but unavailable: "          \
+                       << (fixture).Error();                                                                  \
             GTEST_SKIP() << "private network namespaces unavailable: " << (fixture).Error();                 \
+        }                                                                                                     \
         ASSERT_TRUE(zfNetNsStatus_ == ::zf::test::NetNsStatus::Ready) << (fixture).Error();                   \
     } while (0)
