@@ -6,7 +6,7 @@
 // (no datagram lost on the way in) and prints how long the finishing steps take, from the worker's third
 // timer tick to the sorted lists. Exit code 0 when every unit was listed. Runs only inside its own
 // network namespaces (root needed); the log goes to standard error.
-#include "discovery/ZevlinStm32Finder.h"
+#include "discovery/stm32/ZevlinStm32Finder.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
 

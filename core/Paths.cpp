@@ -1,7 +1,7 @@
 #include "core/Paths.h"
 
-#include "platform/Crt.h"
-#include "platform/FileSystem.h"
+#include "platform/winapi/Crt.h"
+#include "platform/posix/FileSystem.h"
 
 #include <cwchar>
 #include <string>

@@ -3,7 +3,7 @@
 // sorting, and the program's own directory from its command line.
 //
 // "/" is the separator that is added; "/" and "\" are both recognised when slashes are removed, tested or
-// split (see platform/FileSystem.h for how a "\" reaches the file system). Buffer forms work on wide
+// split (see platform/posix/FileSystem.h for how a "\" reaches the file system). Buffer forms work on wide
 // buffers of kPathBufferChars characters and never write past them: a result that would not fit fails.
 //
 // Two families of existence tests:
@@ -14,9 +14,9 @@
 // Nothing here logs or shows anything; results report failures.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/CStringList.h"
-#include "platform/Geometry.h"
+#include "platform/winapi/CString.h"
+#include "platform/winapi/CStringList.h"
+#include "platform/winapi/Geometry.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "core/Registry.h"
 
-#include "platform/CodePage.h"
-#include "platform/FileSystem.h"
-#include "platform/Process.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/posix/FileSystem.h"
+#include "platform/posix/Process.h"
 
 #include <algorithm>
 #include <cstring>

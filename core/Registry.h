@@ -1,6 +1,6 @@
 // Registry access for the library's users and the default browser.
 //
-// The functions read, write, delete and list values of the registry store (platform/RegistryStore.h),
+// The functions read, write, delete and list values of the registry store (platform/winapi/RegistryStore.h),
 // read and write an adapter's TCP/IP settings under "Comm\<adapter>\Parms\TcpIp" and find the default
 // web browser. Results are 1 for success and 0 for failure; nothing is logged, shown or thrown. A null
 // key path, value name or data pointer returns 0 without touching the store.
@@ -10,9 +10,9 @@
 // limit holds at most 1023 characters before its terminator.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/CStringList.h"
-#include "platform/RegistryStore.h"
+#include "platform/winapi/CString.h"
+#include "platform/winapi/CStringList.h"
+#include "platform/winapi/RegistryStore.h"
 
 inline constexpr DWORD kRegReadLimitBytes = 2048;
 // The smallest text buffer RegReadString may be given without a capacity: the 2048-byte limit decodes to

@@ -12,7 +12,7 @@
 // (DivRound(a, b) == DivRound(-a, -b)).
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "core/SysOut.h"
 
 #include "core/TimeLock.h"
-#include "platform/DebugOutput.h"
+#include "platform/posix/DebugOutput.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,7 @@
 // The process-wide logger and its twelve front ends.
 //
 // Every part of the system logs through WriteToLog and its siblings: a printf-style wide format (with the
-// platform's meanings, see platform/Format.h: "%s" takes wide text) whose text gets a kind- and
+// platform's meanings, see platform/winapi/Format.h: "%s" takes wide text) whose text gets a kind- and
 // time-stamped prefix, e.g. "[Warning][09.12.26 9:05:07] ", and goes to the debugger output (standard
 // error here, UTF-8, one write per line, lines of several threads never mixed). The front ends without
 // "Ln" add no line break, so such a text runs on into the next line.
@@ -14,9 +14,9 @@
 // initialisation of the logger's own file.
 #pragma once
 
-#include "platform/CCriticalSection.h"
-#include "platform/CString.h"
-#include "platform/CTime.h"
+#include "platform/winapi/CCriticalSection.h"
+#include "platform/winapi/CString.h"
+#include "platform/winapi/CTime.h"
 
 enum SysOutKind : int {
     kLogPlain = 0,

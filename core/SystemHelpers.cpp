@@ -1,9 +1,9 @@
 #include "core/SystemHelpers.h"
 
 #include "core/SysOut.h"
-#include "platform/Process.h"
-#include "platform/SystemPower.h"
-#include "platform/ThreadHelpers.h"
+#include "platform/posix/Process.h"
+#include "platform/posix/SystemPower.h"
+#include "platform/posix/ThreadHelpers.h"
 
 #include <atomic>
 #include <fstream>

@@ -3,15 +3,15 @@
 // programs and documents, finding a menu item by its text, stopping a worker thread and the monitors'
 // power.
 //
-// The cursor and sound calls act through the user interface's hooks (platform/UiHooks.h) and do nothing
+// The cursor and sound calls act through the user interface's hooks (platform/winapi/UiHooks.h) and do nothing
 // until the dialog layer registers them.
 #pragma once
 
-#include "platform/CMenu.h"
-#include "platform/CString.h"
-#include "platform/Handle.h"
-#include "platform/UiHooks.h"
-#include "platform/WorkerThread.h"
+#include "platform/winapi/CMenu.h"
+#include "platform/winapi/CString.h"
+#include "platform/winapi/Handle.h"
+#include "platform/winapi/UiHooks.h"
+#include "platform/posix/WorkerThread.h"
 
 #include <concepts>
 
@@ -44,7 +44,7 @@ int SetMonitorPower(int bOn);
 // range or unreadable.
 CString GetCommandLineArg(int nIndex);
 
-// Starting programs (see platform/Process.h for how a file is found and started).
+// Starting programs (see platform/posix/Process.h for how a file is found and started).
 // Starts and, when nWaitMs >= 0, waits for the process nWaitMs ms (0: without limit); 1 when started.
 int RunProgram(const wchar_t* pszFile, const wchar_t* pszParameters, int nWaitMs);
 // Starts hidden in pszDirectory without waiting; *phProcess (may be null) receives the process handle,

@@ -4,7 +4,7 @@
 // plus the small text helpers that sit beside them (diacritics, case, padding, one-line number texts).
 //
 // Results come in three kinds of delivery:
-//  - task memory (CoTaskMemAlloc, platform/CoTaskMem.h), released by the caller with CoTaskMemFree;
+//  - task memory (CoTaskMemAlloc, platform/winapi/CoTaskMem.h), released by the caller with CoTaskMemFree;
 //  - new[] buffers, released by the caller with delete[];
 //  - CString / CStringA values.
 // A "size" counts the terminator, a "count" does not. Sizes of 8-bit text are bytes; sizes of wide text are
@@ -16,8 +16,8 @@
 // empty or null result, never a crash. Nothing here depends on the process locale.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/CoTaskMem.h"
+#include "platform/winapi/CString.h"
+#include "platform/winapi/CoTaskMem.h"
 
 #include <cstdint>
 

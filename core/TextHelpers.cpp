@@ -2,7 +2,7 @@
 
 #include "core/TextConversion.h"
 #include "core/ValueText.h"
-#include "platform/Crt.h"
+#include "platform/winapi/Crt.h"
 
 #include <algorithm>
 

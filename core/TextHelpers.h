@@ -4,15 +4,15 @@
 // line breaks and seconds texts.
 //
 // Texts are taken by value; optional outputs are pointers that may be null. Integer parsing is the
-// desktop runtime's _wtoi (saturating, locale-independent; platform/Crt.h). Integer arrays belong to the
+// desktop runtime's _wtoi (saturating, locale-independent; platform/winapi/Crt.h). Integer arrays belong to the
 // caller, who must size them for the index ranges asked for.
 //
 // Sparse integer array: a negative entry holds no value; in text an index is written as bank (index / 256)
 // and offset (index % 256), e.g. {5, 6, -1, 7} is "0,0:5,6;0,3:7".
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/Geometry.h"
+#include "platform/winapi/CString.h"
+#include "platform/winapi/Geometry.h"
 
 #include <cstdint>
 

@@ -9,8 +9,8 @@
 // stamps during its whole life, at start-up and at exit included.
 #pragma once
 
-#include "platform/CCriticalSection.h"
-#include "platform/CTime.h"
+#include "platform/winapi/CCriticalSection.h"
+#include "platform/winapi/CTime.h"
 
 extern constinit CCriticalSection g_csTime;
 

@@ -7,7 +7,7 @@
 // or on signed overflow.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "core/ValueText.h"
 
 #include "core/TextConversion.h"
-#include "platform/Crt.h"
+#include "platform/winapi/Crt.h"
 
 #include <cmath>
 #include <type_traits>

@@ -5,14 +5,14 @@
 //   "mask"/"msk" the mask value (255 or the given maximum); read without regard to case
 //   ""           no input: 0 for the level, percent and hex readers, -1 for the integer and float readers
 //
-// Integer texts are read as the desktop runtime's _wtoi does (saturating, see platform/Crt.h) unless a
+// Integer texts are read as the desktop runtime's _wtoi does (saturating, see platform/winapi/Crt.h) unless a
 // reader names a scanned format ("%i" also takes 0x hexadecimal and leading-zero octal). Nothing here
 // depends on the process locale: floats are written and read with "." whatever LC_NUMERIC says.
 // Readers never fail; notNumber (1 for a special text or no number, 0 for a number) and valid (1 for a
 // number) are optional outputs (null pointers are skipped).
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 #include <cstdint>
 

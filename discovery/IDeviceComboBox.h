@@ -2,7 +2,7 @@
 // implementation wraps its combo widget; tests use a plain fake.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 class IDeviceComboBox {
 public:

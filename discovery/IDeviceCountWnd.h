@@ -2,7 +2,7 @@
 // its text. The dialog's implementation wraps a label; tests use a plain fake.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 class IDeviceCountWnd {
 public:

@@ -2,7 +2,7 @@
 // The dialog's implementation wraps its list widget (no sorting, fixed-pitch font); tests use a plain fake.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 class IDeviceListBox {
 public:

@@ -12,11 +12,11 @@
 #pragma once
 
 #include "discovery/ZevlinDeviceLists.h"
-#include "platform/NetInterfaces.h"
-#include "platform/CCriticalSection.h"
-#include "platform/CEvent.h"
-#include "platform/UdpSocket.h"
-#include "platform/WorkerThread.h"
+#include "platform/posix/NetInterfaces.h"
+#include "platform/winapi/CCriticalSection.h"
+#include "platform/winapi/CEvent.h"
+#include "platform/posix/UdpSocket.h"
+#include "platform/posix/WorkerThread.h"
 
 #include <list>
 #include <map>

@@ -3,8 +3,8 @@
 // every datagram to 127.0.0.1:20035 with the sender's address appended before it is parsed.
 #pragma once
 
-#include "platform/NetInterfaces.h"
-#include "platform/UdpSocket.h"
+#include "platform/posix/NetInterfaces.h"
+#include "platform/posix/UdpSocket.h"
 
 class CZevlinBaseFinderThread;
 

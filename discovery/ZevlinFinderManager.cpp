@@ -3,10 +3,10 @@
 #include "core/SysOut.h"
 #include "core/SystemHelpers.h"
 #include "core/TextConversion.h"
-#include "discovery/ZevlinNBurnFinder.h"
-#include "discovery/ZevlinStm32Finder.h"
+#include "discovery/netburner/ZevlinNBurnFinder.h"
+#include "discovery/stm32/ZevlinStm32Finder.h"
 #include "net/NetBase.h"
-#include "platform/ThreadHelpers.h"
+#include "platform/posix/ThreadHelpers.h"
 
 #include <cassert>
 #include <cstring>

@@ -11,10 +11,10 @@
 #include "discovery/IDeviceComboBox.h"
 #include "discovery/IDeviceCountWnd.h"
 #include "discovery/IDeviceListBox.h"
-#include "discovery/ZevSet.h"
+#include "discovery/stm32/ZevSet.h"
 #include "discovery/ZevlinInfo.h"
 #include "discovery/ZevlinList.h"
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 #include <memory>
 

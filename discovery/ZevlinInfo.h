@@ -7,7 +7,7 @@
 // what it needs and deletes it.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 #include <cstdint>
 

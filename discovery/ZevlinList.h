@@ -10,7 +10,7 @@
 #include "discovery/IDeviceComboBox.h"
 #include "discovery/IDeviceListBox.h"
 #include "discovery/ZevlinInfo.h"
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 #include <mutex>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "net/AddressText.h"
 
 #include "core/TextConversion.h"
-#include "platform/Crt.h"
+#include "platform/winapi/Crt.h"
 
 #include <arpa/inet.h>
 #include <cstring>

@@ -11,7 +11,7 @@
 // MAC text: "%02X-%02X-%02X-%02X-%02X-%02X".
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // Stateless free functions; output pointers may be null and are then skipped.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 // Unit type codes (nUnitType of a device record).
 enum ZevUnitType : int {

@@ -2,11 +2,11 @@
 
 #include "core/TextConversion.h"
 #include "net/AddressText.h"
-#include "platform/DebugTrace.h"
-#include "platform/IcmpEcho.h"
-#include "platform/NetAdapters.h"
-#include "platform/NetInterfaces.h"
-#include "platform/WinSock.h"
+#include "platform/winapi/DebugTrace.h"
+#include "platform/posix/IcmpEcho.h"
+#include "platform/posix/NetAdapters.h"
+#include "platform/posix/NetInterfaces.h"
+#include "platform/winapi/WinSock.h"
 
 #include <arpa/inet.h>
 #include <cstring>

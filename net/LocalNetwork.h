@@ -2,11 +2,11 @@
 // sits on a network link, its IPv4 interface addresses, and ping with a readable report.
 //
 // Nothing here logs through the logger or throws; a few functions write developer diagnostics to the debug
-// trace (platform/DebugTrace.h). Address sources fall back to "localhost" or an empty text. Every call asks
+// trace (platform/winapi/DebugTrace.h). Address sources fall back to "localhost" or an empty text. Every call asks
 // the system again (no caching). May be called from any thread.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "core/SysOut.h"
 #include "net/AddressText.h"
 #include "net/LocalNetwork.h"
-#include "platform/ThreadHelpers.h"
+#include "platform/posix/ThreadHelpers.h"
 
 #include <cstring>
 #include <mutex>

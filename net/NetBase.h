@@ -7,9 +7,9 @@
 // otherwise. Ports are in host order, times in milliseconds. No helper throws.
 #pragma once
 
-#include "platform/CCriticalSection.h"
-#include "platform/CString.h"
-#include "platform/WinSock.h"
+#include "platform/winapi/CCriticalSection.h"
+#include "platform/winapi/CString.h"
+#include "platform/winapi/WinSock.h"
 
 // The two process-wide locks: closes are serialised under the first, whole request/answer exchanges
 // under the second. They exist from start-up to the end of the process (never null after static

@@ -5,7 +5,7 @@
 // for an address, six 0xFF bytes for a MAC). Every helper runs on the user-interface thread.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 #include "ui/ComboBox.h"
 #include "ui/IPAddressCtrl.h"
 #include "ui/ListBox.h"

@@ -4,7 +4,7 @@
 // blocks until the workers have answered or their waits have run out.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 #include "discovery/IDeviceCountWnd.h"
 #include "discovery/IDeviceListBox.h"
 #include "discovery/ZevlinInfo.h"

@@ -6,7 +6,7 @@
 // user-interface thread and the caller waits for the answer.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 #include "ui/DialogDefs.h"
 
 #include <functional>

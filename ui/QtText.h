@@ -1,7 +1,7 @@
 // Conversions between the system's wide texts and Qt's UTF-16 strings.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-// The user interface's side of the library's platform hooks (platform/UiHooks.h), with Qt: the mouse
+// The user interface's side of the library's platform hooks (platform/winapi/UiHooks.h), with Qt: the mouse
 // cursor, sounds, message boxes and system metrics. The application registers one object while its
 // windows exist; calls from other threads are handed to the user-interface thread.
 #pragma once
 
-#include "platform/UiHooks.h"
+#include "platform/winapi/UiHooks.h"
 
 class QtUiHooks : public CUiHooks {
 public:

@@ -1,7 +1,7 @@
 #include "ui/SettingsPageControls.h"
 
 #include "ui/ControlValues.h"
-#include "platform/Crt.h"
+#include "platform/winapi/Crt.h"
 
 namespace {
 void Tick(CButton* box, int check) {

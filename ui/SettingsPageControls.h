@@ -6,7 +6,7 @@
 // box; showing unticks after setting, so a freshly shown page has every box clear.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
 #include "ui/IPAddressCtrl.h"

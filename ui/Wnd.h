@@ -5,7 +5,7 @@
 // own its widget; the widget tree does. A handle whose widget is gone behaves as a missing window.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 #include "ui/DialogDefs.h"
 
 #include <QPointer>

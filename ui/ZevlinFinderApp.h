@@ -2,7 +2,7 @@
 // end; there are no command-line options.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 class CZevlinFinderApp {
 public:

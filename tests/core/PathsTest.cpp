@@ -1,6 +1,6 @@
 #include "core/Paths.h"
 
-#include "platform/FileSystem.h"
+#include "platform/posix/FileSystem.h"
 #include "support/CStringListItems.h"
 #include "support/TempDir.h"
 

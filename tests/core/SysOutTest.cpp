@@ -1,6 +1,6 @@
 #include "core/SysOut.h"
 #include "core/TimeLock.h"
-#include "platform/WallClock.h"
+#include "platform/posix/WallClock.h"
 
 #include "support/ScopedTimeZone.h"
 #include "support/StderrCapture.h"

@@ -1,7 +1,7 @@
 #include "core/SystemHelpers.h"
-#include "platform/Process.h"
-#include "platform/SystemPower.h"
-#include "platform/ThreadHelpers.h"
+#include "platform/posix/Process.h"
+#include "platform/posix/SystemPower.h"
+#include "platform/posix/ThreadHelpers.h"
 
 #include "support/ProcessProbe.h"
 #include "support/RecordingUiHooks.h"

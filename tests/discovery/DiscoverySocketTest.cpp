@@ -1,6 +1,6 @@
-#include "discovery/NetBurnSocket.h"
-#include "discovery/ZevlinStm32Finder.h"
-#include "discovery/ZevlinStm32Socket.h"
+#include "discovery/netburner/NetBurnSocket.h"
+#include "discovery/stm32/ZevlinStm32Finder.h"
+#include "discovery/stm32/ZevlinStm32Socket.h"
 
 #include "discovery/FakeUnit.h"
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "core/Crc32.h"
-#include "discovery/ZevSet.h"
+#include "discovery/stm32/ZevSet.h"
 #include "platform/PrivateNetns.h"
-#include "platform/UdpSocket.h"
+#include "platform/posix/UdpSocket.h"
 
 #include <arpa/inet.h>
 #include <atomic>

@@ -3,11 +3,11 @@
 #include "discovery/ZevlinFinderManager.h"
 
 #include "DeviceListFakes.h"
-#include "discovery/NBurnDefaultConfig.h"
-#include "discovery/Stm32Record.h"
-#include "discovery/Stm32Requests.h"
-#include "discovery/ZevlinNBurnFinder.h"
-#include "discovery/ZevlinStm32Finder.h"
+#include "discovery/netburner/NBurnDefaultConfig.h"
+#include "discovery/stm32/Stm32Record.h"
+#include "discovery/stm32/Stm32Requests.h"
+#include "discovery/netburner/ZevlinNBurnFinder.h"
+#include "discovery/stm32/ZevlinStm32Finder.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
 

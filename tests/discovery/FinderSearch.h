@@ -1,8 +1,8 @@
 // Test-side helpers for whole searches through the finders.
 #pragma once
 
-#include "discovery/ZevlinNBurnFinder.h"
-#include "discovery/ZevlinStm32Finder.h"
+#include "discovery/netburner/ZevlinNBurnFinder.h"
+#include "discovery/stm32/ZevlinStm32Finder.h"
 
 #include <gtest/gtest.h>
 #include <string>

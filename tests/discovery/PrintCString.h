@@ -1,7 +1,7 @@
 // Lets test failures show CString values as text.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 #include <ostream>
 

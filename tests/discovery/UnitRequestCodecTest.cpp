@@ -1,8 +1,8 @@
 // The records of the requests that change a unit, byte for byte, without sockets: the NetBurner default
 // configuration ("BURN" 'W') and the STM32 new-IP write.
-#include "discovery/NBurnDefaultConfig.h"
-#include "discovery/Stm32Record.h"
-#include "discovery/Stm32Requests.h"
+#include "discovery/netburner/NBurnDefaultConfig.h"
+#include "discovery/stm32/Stm32Record.h"
+#include "discovery/stm32/Stm32Requests.h"
 
 #include "core/Crc32.h"
 

@@ -1,8 +1,8 @@
 // libFuzzer target for the path a received STM32 datagram takes: the acceptance of the record, the device
 // record built from it, its firmware text and the list texts made of it. Any input is a datagram; its first
 // byte also picks the worker state it is judged against.
-#include "discovery/Stm32PacketVerdict.h"
-#include "discovery/Stm32Record.h"
+#include "discovery/stm32/Stm32PacketVerdict.h"
+#include "discovery/stm32/Stm32Record.h"
 #include "discovery/ZevlinList.h"
 
 #include <arpa/inet.h>

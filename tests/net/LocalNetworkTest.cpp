@@ -1,7 +1,7 @@
 #include "net/LocalNetwork.h"
 
-#include "platform/DebugTrace.h"
-#include "platform/IcmpEcho.h"
+#include "platform/winapi/DebugTrace.h"
+#include "platform/posix/IcmpEcho.h"
 #include "platform/PrivateNetns.h"
 
 #include <arpa/inet.h>

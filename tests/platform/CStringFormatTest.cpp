@@ -1,4 +1,4 @@
-#include "platform/CString.h"
+#include "platform/winapi/CString.h"
 
 #include <clocale>
 #include <gtest/gtest.h>

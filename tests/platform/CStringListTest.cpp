@@ -1,4 +1,4 @@
-#include "platform/CStringList.h"
+#include "platform/winapi/CStringList.h"
 #include "support/CStringListItems.h"
 
 #include <gtest/gtest.h>

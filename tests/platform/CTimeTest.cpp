@@ -1,5 +1,5 @@
-#include "platform/CTime.h"
-#include "platform/WallClock.h"
+#include "platform/winapi/CTime.h"
+#include "platform/posix/WallClock.h"
 
 #include "support/ScopedTimeZone.h"
 

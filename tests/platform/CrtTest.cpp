@@ -1,4 +1,4 @@
-#include "platform/Crt.h"
+#include "platform/winapi/Crt.h"
 
 #include "support/CommaDecimalLocale.h"
 

@@ -1,5 +1,5 @@
-#include "platform/NetInterfaces.h"
-#include "platform/UdpSocket.h"
+#include "platform/posix/NetInterfaces.h"
+#include "platform/posix/UdpSocket.h"
 
 #include "platform/PrivateNetns.h"
 

@@ -1,7 +1,7 @@
 // Addresses for socket tests on the loopback.
 #pragma once
 
-#include "platform/WinSock.h"
+#include "platform/winapi/WinSock.h"
 
 #include <arpa/inet.h>
 #include <cstdint>

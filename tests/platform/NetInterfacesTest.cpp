@@ -1,4 +1,4 @@
-#include "platform/NetInterfaces.h"
+#include "platform/posix/NetInterfaces.h"
 
 #include "platform/PrivateNetns.h"
 

@@ -1,5 +1,5 @@
-#include "platform/Process.h"
-#include "platform/SystemError.h"
+#include "platform/posix/Process.h"
+#include "platform/winapi/SystemError.h"
 
 #include "support/ProcessProbe.h"
 #include "support/ScopedEnv.h"

@@ -1,8 +1,8 @@
-#include "platform/CCriticalSection.h"
-#include "platform/CEvent.h"
-#include "platform/SystemError.h"
-#include "platform/ThreadHelpers.h"
-#include "platform/WallClock.h"
+#include "platform/winapi/CCriticalSection.h"
+#include "platform/winapi/CEvent.h"
+#include "platform/winapi/SystemError.h"
+#include "platform/posix/ThreadHelpers.h"
+#include "platform/posix/WallClock.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/UiHooks.h"
+#include "platform/winapi/UiHooks.h"
 
 #include "support/RecordingUiHooks.h"
 #include "support/StderrCapture.h"

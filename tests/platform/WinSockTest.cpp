@@ -1,4 +1,4 @@
-#include "platform/WinSock.h"
+#include "platform/winapi/WinSock.h"
 
 #include "platform/LoopbackAddress.h"
 #include "platform/PrivateNetns.h"

@@ -1,5 +1,5 @@
-#include "platform/UdpSocket.h"
-#include "platform/WorkerThread.h"
+#include "platform/posix/UdpSocket.h"
+#include "platform/posix/WorkerThread.h"
 
 #include "platform/PrivateNetns.h"
 

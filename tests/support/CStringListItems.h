@@ -1,7 +1,7 @@
 // A CStringList's texts as a vector, so that a whole list compares (and prints) in one expectation.
 #pragma once
 
-#include "platform/CStringList.h"
+#include "platform/winapi/CStringList.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // User-interface hooks that record every call, registered for the lifetime of the object.
 #pragma once
 
-#include "platform/UiHooks.h"
+#include "platform/winapi/UiHooks.h"
 
 #include <mutex>
 #include <string>

@@ -1,0 +1,77 @@
+#include "discovery/netburner/NBurnDefaultConfig.h"
+
+#include "net/AddressText.h"
+
+#include <cstring>
+
+namespace {
+
+void PutBigEndian32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+
+// Record offsets (datagram offset = record offset + 5).
+constexpr int kLength = 0;
+constexpr int kIP = 4;
+constexpr int kMask = 8;
+constexpr int kGateway = 12;
+constexpr int kBaud = 20;
+constexpr int kMac = 107;
+constexpr int kDns = 114;
+constexpr int kMac2 = 118;
+constexpr int kMarker = 125;
+constexpr int kIP2 = 126;
+constexpr int kMask2 = 130;
+constexpr int kGateway2 = 134;
+constexpr int kDns2 = 138;
+constexpr int kTail = 142;
+
+} // namespace
+
+int BuildNBurnDefaultConfigRecord(const CString& szMAC, const CString& szNewIP, uint8_t* pRecord) {
+    if (!pRecord) return 0;
+    uint8_t ip[4] = {};
+    if (!ParseIPv4ToBytes(szNewIP, ip)) return 0;
+    uint8_t mac[6] = {};
+    ParseMacText(szMAC, mac);  // all zero when it does not parse
+
+    uint8_t r[kNBurnConfigRecordSize] = {};
+    PutBigEndian32(r + kLength, kNBurnConfigRecordSize);
+    std::memcpy(r + kIP, ip, 4);
+    const uint8_t mask[4] = {0xFF, 0xFF, 0xFF, 0x00};
+    std::memcpy(r + kMask, mask, 4);
+    // kGateway (0.0.0.0) and the 32-bit zero behind it stay zero.
+    PutBigEndian32(r + kBaud, 19200);
+    r[24] = 3;
+    r[25] = 1;
+    r[26] = 0;
+    // 27 to 106 zero.
+    std::memcpy(r + kMac, mac, 6);
+    r[113] = 0;
+    // kDns (0.0.0.0) stays zero.
+    std::memcpy(r + kMac2, mac, 6);
+    r[124] = 0;
+    r[kMarker] = 0xAA;
+    std::memcpy(r + kIP2, ip, 4);
+    std::memcpy(r + kMask2, r + kMask, 4);
+    std::memcpy(r + kGateway2, r + kGateway, 4);
+    std::memcpy(r + kDns2, r + kDns, 4);
+    const uint8_t tail[6] = {0x10, 0x61, 0x00, 0x01, 0x05, 0xA7};  // 0xA705 little-endian at the end
+    std::memcpy(r + kTail, tail, 6);
+    std::memcpy(pRecord, r, sizeof(r));
+    return 1;
+}
+
+std::vector<uint8_t> MakeNBurnConfigDatagram(const uint8_t* pRecord) {
+    if (!pRecord) return {};
+    uint32_t n = static_cast<uint32_t>(pRecord[0]) << 24 | static_cast<uint32_t>(pRecord[1]) << 16 |
+                 static_cast<uint32_t>(pRecord[2]) << 8 | pRecord[3];
+    if (n > 65000u) n = 65000u;
+    std::vector<uint8_t> datagram(n + 5);
+    std::memcpy(datagram.data(), "BURNW", 5);
+    std::memcpy(datagram.data() + 5, pRecord, n);
+    return datagram;
+}

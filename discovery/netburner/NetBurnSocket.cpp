@@ -1,0 +1,79 @@
+#include "discovery/netburner/NetBurnSocket.h"
+
+#include "core/SysOut.h"
+#include "discovery/netburner/NBurnDefaultConfig.h"
+#include "discovery/netburner/ZevlinNBurnFinderThread.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The record's length, as its first four bytes give it big-endian; the longest a datagram can carry.
+int RecordLength(const BYTE* pRecord) {
+    const uint32_t n = (static_cast<uint32_t>(pRecord[0]) << 24) | (static_cast<uint32_t>(pRecord[1]) << 16) |
+                       (static_cast<uint32_t>(pRecord[2]) << 8) | pRecord[3];
+    return n > 65000u ? 65000 : static_cast<int>(n);
+}
+
+// Marker in front of the login block of a configuration.
+constexpr char kLoginMarker[4] = {'0', '0', '0', '1'};
+
+} // namespace
+
+CNetBurnSocket::CNetBurnSocket(CZevlinNBurnFinderThread* pOwner, int* pbInitSucc, const BYTE* pbyTargetIp,
+                               const INTERFACE_INFO* pIface) {
+    int nResult = 1;
+    bool bTargetValid = pbyTargetIp != nullptr;
+    for (int i = 0; bTargetValid && i < 4; ++i) bTargetValid = pbyTargetIp[i] != 0 && pbyTargetIp[i] != 255;
+    m_pOwner = pOwner;
+    SetAddresses(bTargetValid ? pbyTargetIp : nullptr);
+    try {
+        BOOL bBroadcastDeaf = FALSE;
+        if (!OpenForDiscovery(pOwner, pIface, nullptr, &bBroadcastDeaf)) throw 1;
+        if (bBroadcastDeaf) {
+            WriteLnWarnToLog(L"CNetBurnSocket::CNetBurnSocket() - the system refused to tie the socket to device %hs, "
+                             L"so it is bound to %hs: replies sent by broadcast cannot be received on it",
+                             pIface->szName, pIface->AddressText());
+        }
+    } catch (int) {
+        CString szTarget(L"broadcast");
+        if (bTargetValid) szTarget.Format(L"%i.%i.%i.%i", pbyTargetIp[0], pbyTargetIp[1], pbyTargetIp[2], pbyTargetIp[3]);
+        WriteLnErrToLog(L"CNetBurnSocket::CNetBurnSocket() - Chyba, nezdarilo se Create() nebo Bind() socketu (IP: %s, "
+                        L"errcode: %i) (neni NBFinder uz otevren?)",
+                        szTarget, GetLastError());
+        nResult = 0;
+    }
+    if (pbInitSucc) *pbInitSucc = nResult;
+}
+
+int CNetBurnSocket::SendDiscoveryRequest() {
+    BYTE sTfpc[153] = {'B', 'U', 'R', 'N', 'R'};
+    return SendTo(sTfpc, sizeof(sTfpc), m_saTarget) == SOCKET_ERROR ? 0 : 1;
+}
+
+int CNetBurnSocket::SendConfigPacket(const BYTE* pRecord) {
+    if (!pRecord) return 0;
+    const std::vector<BYTE> datagram = MakeNBurnConfigDatagram(pRecord);
+    return SendTo(datagram.data(), static_cast<int>(datagram.size()), m_saTarget) == static_cast<int>(datagram.size()) ? 1 : 0;
+}
+
+void CNetBurnSocket::SendConfigPacketWithLogin(const BYTE* pRecord, const char* pszUser, const char* pszPassword) {
+    if (!pRecord) return;
+    const int n = RecordLength(pRecord);
+    std::vector<BYTE> datagram(static_cast<size_t>(n) + 49, 0);
+    std::memcpy(datagram.data(), "BURNW", 5);
+    std::memcpy(datagram.data() + 5, pRecord, static_cast<size_t>(n));
+    BYTE* login = datagram.data() + 5 + n;
+    std::memcpy(login, kLoginMarker, 4);
+    if (pszUser) std::memcpy(login + 4, pszUser, std::min<size_t>(std::strlen(pszUser), 19));
+    if (pszPassword) std::memcpy(login + 24, pszPassword, std::min<size_t>(std::strlen(pszPassword), 19));
+    SendTo(datagram.data(), static_cast<int>(datagram.size()), m_saTarget);
+}
+
+void CNetBurnSocket::OnReceive(int /*nErrorCode*/) {
+    BYTE buf[kReceiveMax + 4];
+    sockaddr_in from{};
+    const int n = ReceiveAndRelay(m_pOwner, buf, kReceiveMax, &from, L"CNetBurnSocket");
+    if (n > 0 && m_pOwner) m_pOwner->ProcessPacket(buf, n, &from, nullptr);
+}

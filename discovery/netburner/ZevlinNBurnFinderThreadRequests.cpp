@@ -1,0 +1,61 @@
+// The NetBurner worker's request: a default configuration with a new IP address for one unit, broadcast
+// once from every interface of the last search. No answer is awaited.
+#include "discovery/netburner/ZevlinNBurnFinderThread.h"
+
+#include "discovery/netburner/NBurnDefaultConfig.h"
+#include "discovery/netburner/NetBurnSocket.h"
+#include "net/AddressText.h"
+
+#include <memory>
+#include <mutex>
+
+namespace {
+constexpr wchar_t kSendFailedText[] = L"Can't send basic configuration through NBurn technology, isn't another running?";
+} // namespace
+
+void CZevlinNBurnFinderThread::OnThreadSendNewIP(WPARAM wParam, CThreadParam& lParam) {
+    m_pParentWnd = reinterpret_cast<void*>(wParam);
+    std::unique_ptr<NBurnThreadParams> block = lParam.Take<NBurnThreadParams>();
+    if (!block) return;
+    const CString szTargetMAC = block->szTargetMAC;  // the unit is addressed by its MAC, not its IP
+    const CString szNewIP = block->szNewIP;
+    block.reset();
+    m_evConfigSent.ResetEvent();
+    const int bOk = SendDefaultConfigAndNewIP(szTargetMAC, szNewIP);
+    // The result and the message for the user are in place before the event releases the manager.
+    m_bConfigSentOk = bOk;
+    if (!bOk && m_pParentWnd) SetUserMessage(kSendFailedText);
+    // An address that is not valid sent nothing and sets no event: the manager's wait runs out.
+    uint8_t ip[4] = {};
+    if (ParseIPv4ToBytes(szNewIP, ip)) m_evConfigSent.SetEvent();
+}
+
+int CZevlinNBurnFinderThread::SendDefaultConfigAndNewIP(const CString& szMAC, const CString& szNewIP) {
+    uint8_t sCR[kNBurnConfigRecordSize] = {};
+    if (!BuildNBurnDefaultConfigRecord(szMAC, szNewIP, sCR)) return 0;
+    KillHelperThreads(0);
+    CloseAllSockets();
+    int nResult = 0;
+    // Every interface of the last search, the loopback included. Each socket belongs to its interface,
+    // so the record goes out on each of them; it counts as sent when it went out on one.
+    for (int k = 0; k < m_nIfaceCount && k < kMaxInterfaces; ++k) {
+        int bInitSucc = 0;
+        auto* pSocket = new CNetBurnSocket(this, &bInitSucc, nullptr, &m_aIfaceInfo[k]);
+        m_pSocketArr[k] = pSocket;
+        if (bInitSucc && pSocket->SendConfigPacket(sCR)) nResult = 1;
+    }
+    CloseAllSockets();
+    return nResult;
+}
+
+void CZevlinNBurnFinderThread::SetUserMessage(const CString& szText) {
+    std::lock_guard<CCriticalSection> g(m_csUserMessage);
+    m_szUserMessage = szText;
+}
+
+CString CZevlinNBurnFinderThread::TakeUserMessage() {
+    std::lock_guard<CCriticalSection> g(m_csUserMessage);
+    CString text = m_szUserMessage;
+    m_szUserMessage.Empty();
+    return text;
+}

@@ -1,0 +1,172 @@
+#include "discovery/stm32/Stm32Record.h"
+
+#include "core/Crc32.h"
+#include "net/AddressText.h"
+#include "net/DeviceTypes.h"
+
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <cstring>
+
+void StampZevSetHeader(sZevSet* pRec, char chAction, uint16_t wTransactionId) {
+    if (!pRec) return;
+    SetZevTextBytes(pRec->keyValue, kZevKeyFromPc);
+    pRec->versionProtocol[0] = 0;
+    pRec->versionProtocol[1] = 0;
+    pRec->sizeOfStruct.Set(static_cast<uint16_t>(kZevSetSize));
+    pRec->action = chAction;
+    pRec->transactionId.Set(wTransactionId);
+}
+
+uint32_t StampZevSetCrc(sZevSet* pRec) {
+    if (!pRec) return 0;
+    const uint32_t crc = CalcCrc32(ZevBytes(*pRec), kZevSetCrcOffset);
+    pRec->crc32.Set(crc);
+    return crc;
+}
+
+sZevSet BuildStm32DiscoveryRequest(uint16_t wTransactionId) {
+    sZevSet rec = ZeroZevSet();
+    StampZevSetHeader(&rec, 'R', wTransactionId);
+    std::fill(std::begin(rec.ipTargetAddress), std::end(rec.ipTargetAddress), uint8_t{0xFF});
+    std::fill(std::begin(rec.macTargetAddress), std::end(rec.macTargetAddress), uint8_t{0xFF});
+    StampZevSetCrc(&rec);
+    return rec;
+}
+
+namespace {
+
+// Both target texts as bytes; false when either does not parse.
+bool ParseTarget(const CString& szIP, const CString& szMAC, uint8_t (&ip)[4], uint8_t (&mac)[6]) {
+    if (!ParseIPv4ToBytes(szIP, ip)) return false;
+    if (!ParseMacText(szMAC, mac)) return false;
+    return true;
+}
+
+} // namespace
+
+int BuildStm32ReadRequest(const CString& szIP, const CString& szMAC, uint16_t wTransactionId, sZevSet* pOut) {
+    if (!pOut) return 0;
+    uint8_t ip[4];
+    uint8_t mac[6];
+    if (!ParseTarget(szIP, szMAC, ip, mac)) return 0;
+    sZevSet rec = ZeroZevSet();
+    StampZevSetHeader(&rec, 'R', wTransactionId);
+    std::memcpy(rec.ipTargetAddress, ip, sizeof ip);
+    std::memcpy(rec.macTargetAddress, mac, sizeof mac);
+    StampZevSetCrc(&rec);
+    *pOut = rec;
+    return 1;
+}
+
+int StampStm32WriteRequest(sZevSet* pRec, const CString& szIP, const CString& szMAC, uint16_t wTransactionId) {
+    if (!pRec) return 0;
+    uint8_t ip[4];
+    uint8_t mac[6];
+    if (!ParseTarget(szIP, szMAC, ip, mac)) return 0;
+    StampZevSetHeader(pRec, 'W', wTransactionId);
+    std::memcpy(pRec->ipTargetAddress, ip, sizeof ip);
+    std::memcpy(pRec->macTargetAddress, mac, sizeof mac);
+    StampZevSetCrc(pRec);
+    return 1;
+}
+
+sZevSet ZevSetFromDatagram(const void* pData, int nLen) {
+    sZevSet rec = ZeroZevSet();
+    if (pData && nLen > 0) std::memcpy(ZevBytes(rec), pData, static_cast<size_t>(std::min(nLen, kZevSetSize)));
+    return rec;
+}
+
+bool IsZevSetIdentityOk(const sZevSet& rec) {
+    // Eight letters and the NUL behind them; byte 9 is the units' business.
+    return std::memcmp(rec.keyValue, kZevKeyFromUnit, 9) == 0 && rec.sizeOfStruct.Get() == kZevSetSize &&
+           rec.versionProtocol[0] == 0 && rec.versionProtocol[1] == 0;
+}
+
+bool IsZevSetCrcOk(const sZevSet& rec) {
+    return CalcCrc32(ZevBytes(rec), kZevSetCrcOffset) == rec.crc32.Get();
+}
+
+CString SenderIPText(const sockaddr_in* pFrom) {
+    CString s;
+    if (!pFrom) {
+        s = L"0.0.0.0";
+        return s;
+    }
+    uint8_t b[4];
+    std::memcpy(b, &pFrom->sin_addr.s_addr, 4);   // network order: first octet first in memory
+    s.Format(L"%i.%i.%i.%i", static_cast<int>(b[0]), static_cast<int>(b[1]), static_cast<int>(b[2]),
+             static_cast<int>(b[3]));
+    return s;
+}
+
+CString ZevIPv4Text(const uint8_t (&ip)[4]) { return IPv4BytesToTextOrUnknown(ip); }
+
+Stm32DhcpRule EvaluateStm32Dhcp(const sZevSet& rec, const CString& szFromIP) {
+    Stm32DhcpRule r;
+    if (rec.ipDeviceAddressFlag) {
+        r.szDeviceIP = ZevIPv4Text(rec.ipDeviceAddress);
+        r.nByAddress = r.szDeviceIP != szFromIP ? 1 : 0;
+    }
+    if (rec.ipModeFlag) r.nByMode = rec.ipMode == 1 ? 1 : 0;
+    r.bIsDHCP = r.nByMode >= 0 ? r.nByMode : r.nByAddress;
+    return r;
+}
+
+void FillZevlinInfoFromAnswer(const sZevSet& rec, ZevlinInfo* pOut) {
+    if (!pOut) return;
+    pOut->szMAC.Empty();
+    if (rec.macAddressFlag) MacBytesToText(rec.macAddress, &pOut->szMAC);
+    pOut->szPlatformName = L"Stm32";
+    pOut->szDeviceName = rec.deviceNameFlag ? ZevTextAnsi(rec.deviceName) : CString();
+
+    int nSubtype = -1;
+    pOut->nUnitType = ParseConverterTypeName(ZevTextAnsi(rec.unitName), &nSubtype);
+    pOut->bnIsHalvoria = nSubtype == 1 ? 1 : 0;
+    // The record's own listen-check items do not count: the type says which heads a unit has.
+    GetTypeConnectionDefaults(pOut->nUnitType, pOut->bnIsHalvoria, &pOut->bListenCheck0, &pOut->bListenCheck1);
+
+    pOut->nListenPort0 = rec.listenPort0Flag ? static_cast<int>(rec.listenPort0.Get()) : -1;
+    pOut->nListenPort1 = rec.listenPort1Flag ? static_cast<int>(rec.listenPort1.Get()) : -1;
+
+    std::memset(pOut->byaRawData, 0, sizeof pOut->byaRawData);
+    std::memcpy(pOut->byaRawData, ZevBytes(rec), kZevSetSize);
+    pOut->nRawDataLen = kZevSetSize;
+    pOut->bRecordIsStm32Type = 1;
+}
+
+ZevlinInfo MakeZevlinInfoFromAnswer(const sZevSet& rec, const CString& szFromIP) {
+    ZevlinInfo info;
+    ClearZevlinInfo(&info);
+    info.szIP = szFromIP;
+    info.bIsDHCP = EvaluateStm32Dhcp(rec, szFromIP).bIsDHCP;
+    FillZevlinInfoFromAnswer(rec, &info);
+    return info;
+}
+
+CString GetFirmwareVersion(const ZevlinInfo* pRec, sZevSet* pCopy, int* pbHas) {
+    const bool has = pRec && pRec->nRawDataLen > 0;
+    sZevSet work = ZeroZevSet();
+    if (has) {
+        const size_t n = static_cast<size_t>(std::min(pRec->nRawDataLen, kZevSetSize));
+        std::memcpy(ZevBytes(work), pRec->byaRawData, n);
+    }
+    CString text = L"?.?";
+    if (has) text.Format(L"%d.%d", static_cast<int>(work.versionFW[0]), static_cast<int>(work.versionFW[1]));
+    if (pCopy) *pCopy = work;
+    if (pbHas) *pbHas = has ? 1 : 0;
+    return text;
+}
+
+CString ActionToText(char ch) {
+    return CString(zf::cp::DecodeAnsi(std::string_view(&ch, 1)));
+}
+
+void AddFirmwareVersionNote(ZevlinList* pList, ZevlinListLock* pLock) {
+    if (!pList) return;
+    ZevlinListGuard guard(pLock);
+    for (ZevlinInfo& rec : *pList) {
+        if (rec.szAdditInfo.IsEmpty()) rec.szAdditInfo.Format(L"FW v.%s", GetFirmwareVersion(&rec));
+    }
+}

@@ -1,0 +1,160 @@
+#include "discovery/stm32/ZevlinStm32FinderThread.h"
+
+#include "core/Crc32.h"
+#include "core/SysOut.h"
+#include "discovery/stm32/Stm32Record.h"
+#include "discovery/stm32/ZevlinStm32Socket.h"
+#include "net/AddressText.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+CZevlinTimerMap<CZevlinStm32FinderThread> g_mapStm32Timers;
+
+namespace {
+
+using Handler = void (CZevlinStm32FinderThread::*)(WPARAM, CThreadParam&);
+struct MessageEntry {
+    UINT message;
+    Handler handler;
+};
+// The thread messages this worker serves.
+const MessageEntry kMessageMap[] = {
+    {WM_USER + 1, &CZevlinStm32FinderThread::OnThreadStartSearching},
+    {WM_USER + 2, &CZevlinStm32FinderThread::OnThreadSendNewIP},
+    {WM_USER + 5, &CZevlinStm32FinderThread::OnThreadWriteSettings},
+    {WM_USER + 6, &CZevlinStm32FinderThread::OnThreadReadSettings},
+};
+
+} // namespace
+
+void Stm32TimerProc(HWND hWnd, UINT, UINT_PTR idEvent, DWORD) {
+    if (CZevlinStm32FinderThread* p = g_mapStm32Timers.Find(idEvent)) p->OnSearchTimerTick(hWnd, idEvent);
+}
+
+CZevlinStm32FinderThread::CZevlinStm32FinderThread(int bTestMode) : m_bTestMode(bTestMode) {
+    m_pfnTimerProc = Stm32TimerProc;
+    m_evWriteConfirmed.ResetEvent();
+    m_evReadAnswered.ResetEvent();
+    ClearZevlinInfo(&m_sReadResult);
+}
+
+CZevlinStm32FinderThread::~CZevlinStm32FinderThread() {
+    StopThread();
+    try {
+        CloseAllSockets();
+    } catch (...) {
+        WriteLnErrToLog(L"CZevlinStm32FinderThread::~CZevlinStm32FinderThread() - vyjimka pri  m_pSocketArr[]->Close()!!");
+    }
+    g_mapStm32Timers.RemoveWorker(this);
+}
+
+int CZevlinStm32FinderThread::StartZevlinSearching(int, int, int) {
+    assert(!"CZevlinStm32FinderThread::StartZevlinSearching is not served");
+    return 0;
+}
+
+int CZevlinStm32FinderThread::FinishZevlinSearching(int) {
+    assert(!"CZevlinStm32FinderThread::FinishZevlinSearching is not served");
+    return 0;
+}
+
+BOOL CZevlinStm32FinderThread::OnThreadMessage(UINT message, WPARAM wParam, CThreadParam& lParam) {
+    for (const MessageEntry& e : kMessageMap) {
+        if (e.message == message) {
+            (this->*e.handler)(wParam, lParam);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CZevlinStm32FinderThread::RegisterTimer(UINT_PTR nId) { g_mapStm32Timers.Set(nId, this); }
+void CZevlinStm32FinderThread::UnregisterTimer(UINT_PTR nId) { g_mapStm32Timers.Remove(nId); }
+
+void CZevlinStm32FinderThread::OnOperationStarting() { m_bReadSlotFilled = 0; }
+
+void CZevlinStm32FinderThread::OnOperationEnded() {
+    m_evWriteConfirmed.SetEvent();
+    m_evReadAnswered.SetEvent();
+}
+
+uint16_t CZevlinStm32FinderThread::NextTransactionId() {
+    m_wTransactionId = static_cast<uint16_t>(m_wTransactionId + 1);
+    return m_wTransactionId;
+}
+
+void CZevlinStm32FinderThread::OnThreadStartSearching(WPARAM wParam, CThreadParam&) {
+    m_pParentWnd = reinterpret_cast<void*>(static_cast<std::uintptr_t>(LOWORD(wParam)));
+    m_bReadAIndexFirst = 0;
+    m_bCreateList2FromWebPages = 0;
+    m_bPingFirst = 0;
+    m_evSearchFinished.ResetEvent();
+    m_bSearchRunning = SearchingBody_UdpBroadcast();
+}
+
+int CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() {
+    const sZevSet request = BuildStm32DiscoveryRequest(NextTransactionId());
+    static const char test_data[] = "123456789";
+    if (CalcCrc32(test_data, 9) != 0xCBF43926u) assert(!"CalcCrc32 self-test failed");
+    KillHelperThreads(0);
+    ClearList1();
+    ClearList2();
+    CloseAllSockets();
+    int bAnySent = 0;
+    m_bSearching = 1;
+    m_nStm32IfaceCount = ReadInterfaceList();
+    m_nIfaceCount = m_nStm32IfaceCount;
+    for (int i = 0; i < m_nStm32IfaceCount; ++i) {
+        const CString szIfaceIp(CString(m_aIfaceInfo[i].AddressText().c_str()));
+        int bInitSucc = 0;
+        auto* pSocket = new CZevlinStm32Socket(this, &bInitSucc, szIfaceIp, CString(), &m_aIfaceInfo[i]);
+        m_pSocketArr[i] = pSocket;
+        const int nSent = bInitSucc ? pSocket->SendToDevice(&request, kZevSetSize, nullptr) : 0;
+        WriteLnToLog(L"CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: %i/%i, IP: %s, bind socketu: %i, poslano: %i",
+                     i + 1, m_nStm32IfaceCount, szIfaceIp, bInitSucc, nSent);
+        if (nSent) bAnySent = 1;
+    }
+    RestartOperationTimer(bAnySent);
+    return bAnySent && m_nTimerId != 0 ? 1 : 0;
+}
+
+int CZevlinStm32FinderThread::ProcessPacket(const BYTE* pData, int nLen, const sockaddr_in* pFrom, ZevlinInfo* pOut) {
+    Stm32ReceiveState state;
+    state.bSearching = m_bSearching;
+    state.bSendResult = m_bSendResult;
+    state.szSentTargetIP = m_szSentTargetIP;
+    state.szSentTargetMAC = m_szSentTargetMAC;
+    const Stm32PacketVerdict verdict = EvaluateStm32Packet(pData, nLen, pFrom, state);
+    WriteStm32LogLines(verdict, 0, verdict.nLinesBeforeAction);
+    switch (verdict.action) {
+    case Stm32PacketAction::AddToList:
+        AddToList(verdict.info);
+        break;
+    case Stm32PacketAction::StoreReadResult:
+        // The first answer of a read request fills the slot; a later one (another unit, a repeat) would
+        // overwrite it while the waiting thread may be copying it.
+        if (!m_bReadSlotFilled) {
+            std::lock_guard<CCriticalSection> slot(m_csReadSlot);
+            m_sReadResult = verdict.info;
+            m_bReadSlotFilled = 1;
+            m_evReadAnswered.SetEvent();
+        }
+        break;
+    case Stm32PacketAction::ConfirmWrite:
+        m_evWriteConfirmed.SetEvent();
+        break;
+    case Stm32PacketAction::Dropped:
+    case Stm32PacketAction::Ignored:
+        break;
+    }
+    WriteStm32LogLines(verdict, verdict.nLinesBeforeAction, verdict.logLines.size());
+    if (pOut) *pOut = verdict.info;
+    return verdict.Result();
+}
+
+void CZevlinStm32FinderThread::AddFirmwareVersionNote(ZevlinList* pList, ZevlinListLock* pLock) {
+    ::AddFirmwareVersionNote(pList, pLock);
+}

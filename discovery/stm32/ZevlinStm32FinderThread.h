@@ -1,0 +1,85 @@
+// The worker of the STM32 record protocol: broadcasts the 328-byte discovery record from every local
+// interface, takes every answer that passes the identity and CRC tests into list 1 (or into the read slot
+// after a read request), and releases the manager's waits on confirmations, answers and the third tick.
+#pragma once
+
+#include "discovery/stm32/Stm32PacketVerdict.h"
+#include "discovery/stm32/ZevSet.h"
+#include "discovery/ZevlinBaseFinderThread.h"
+
+#include <atomic>
+
+class CZevlinStm32Socket;
+
+class CZevlinStm32FinderThread : public CZevlinBaseFinderThread {
+public:
+    explicit CZevlinStm32FinderThread(int bTestMode);
+    // Stops the thread (quit, join; the worker closes its sockets on its way out), then frees the rest.
+    ~CZevlinStm32FinderThread() override;
+
+    // Not served: searches come as thread messages from the finder.
+    int StartZevlinSearching(int, int, int) override;
+    int FinishZevlinSearching(int) override;
+
+    // WM_USER+1: wParam's low word = the finder's address (low bits), lParam 0.
+    void OnThreadStartSearching(WPARAM wParam, CThreadParam& lParam);
+    // The discovery record from every interface, the loopback included; 1 when one went out and the
+    // timer runs.
+    int SearchingBody_UdpBroadcast();
+    // A datagram received on a discovery socket: 1 when it passed the identity and CRC tests. pOut
+    // receives the device record built (a cleared one when the identity test failed).
+    int ProcessPacket(const BYTE* pData, int nLen, const sockaddr_in* pFrom, ZevlinInfo* pOut);
+    // The next transaction id (the first request carries 1; after 65535 comes 0).
+    uint16_t NextTransactionId();
+    // The firmware note "FW v.%s" on every record of the list without a note, under the lock.
+    static void AddFirmwareVersionNote(ZevlinList* pList, ZevlinListLock* pLock);
+
+    // ---- Requests for one unit (the finder manager posts them) ----
+    // WM_USER+2: a new IP address (block fields szTargetIP, szTargetMAC, szNewIP).
+    void OnThreadSendNewIP(WPARAM wParam, CThreadParam& lParam);
+    // WM_USER+5: settings to write (szTargetIP, szTargetMAC, the record in byaData, nDataLen).
+    void OnThreadWriteSettings(WPARAM wParam, CThreadParam& lParam);
+    // WM_USER+6: read the unit's settings (szTargetIP, szTargetMAC).
+    void OnThreadReadSettings(WPARAM wParam, CThreadParam& lParam);
+    // The senders: 1 when the record went out on at least one interface of the last search, else 0.
+    int SendNewIP(const CString& szIP, const CString& szMAC, const CString& szNewIP);
+    // Stamps the write header, target and CRC into the caller's record and sends it (to the broadcast
+    // address with bBroadcast, else to szIP).
+    int SendWritePacket(sZevSet* pRec, const CString& szIP, const CString& szMAC, int bBroadcast);
+    int SendReadRequest(const CString& szIP, const CString& szMAC);
+    // The transmitter of every request: new sockets on the interfaces of the last search, one send on
+    // each, then the operation timer (its third tick ends the request).
+    int RecreateSocketsAndUDPSend(const CString& szSendToIP, const sZevSet* pRec);
+
+    // The read slot, which the user-interface thread clears and copies while a late answer may arrive.
+    void ClearReadSlot();
+    ZevlinInfo GetReadSlot();
+
+    int m_bTestMode = 0;
+    uint16_t m_wTransactionId = 0;
+    int m_nStm32IfaceCount = 0;
+    int m_bSearching = 1;                    // answers go to list 1 (1) or to the read slot (0)
+    CEvent m_evWriteConfirmed{FALSE, FALSE};
+    std::atomic<int> m_bSendResult{0};       // also written and read by the user-interface thread
+    CString m_szSentTargetIP;
+    CString m_szSentTargetMAC;
+    CEvent m_evReadAnswered{FALSE, FALSE};
+    ZevlinInfo m_sReadResult;                // only under m_csReadSlot
+    CCriticalSection m_csReadSlot;
+    int m_bReadSlotFilled = 0;               // an answer took the read slot in this operation
+
+protected:
+    BOOL InitInstance() override { return TRUE; }
+    BOOL OnThreadMessage(UINT message, WPARAM wParam, CThreadParam& lParam) override;
+    void RegisterTimer(UINT_PTR nId) override;
+    void UnregisterTimer(UINT_PTR nId) override;
+    // The third tick also ends a write or read request: both request events are set.
+    void OnOperationEnded() override;
+    // A new operation: the read slot takes the first answer again.
+    void OnOperationStarting() override;
+};
+
+// The timer procedure: finds the worker of the timer id and gives it the tick; an unknown id is ignored.
+void Stm32TimerProc(HWND hWnd, UINT nMsg, UINT_PTR idEvent, DWORD dwTime);
+
+extern CZevlinTimerMap<CZevlinStm32FinderThread> g_mapStm32Timers;

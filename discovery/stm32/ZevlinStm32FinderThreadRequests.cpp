@@ -1,0 +1,125 @@
+// The STM32 worker's requests for one unit: a new IP address, settings to write, settings to read. Each
+// goes out once from every interface of the last search; a write is released by the unit's confirmation
+// or by the third timer tick, a read by the unit's answer or by the third tick.
+#include "discovery/stm32/ZevlinStm32FinderThread.h"
+
+#include "core/SysOut.h"
+#include "discovery/stm32/Stm32Record.h"
+#include "discovery/stm32/Stm32Requests.h"
+#include "discovery/stm32/ZevlinStm32Socket.h"
+#include "net/AddressText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// The common start of the request handlers: the manager's address, then the block (null: no request).
+std::unique_ptr<Stm32ThreadParams> TakeBlock(CZevlinStm32FinderThread* pWorker, WPARAM wParam, CThreadParam& lParam) {
+    pWorker->m_pParentWnd = reinterpret_cast<void*>(wParam);
+    return lParam.Take<Stm32ThreadParams>();
+}
+
+} // namespace
+
+void CZevlinStm32FinderThread::ClearReadSlot() {
+    std::lock_guard<CCriticalSection> g(m_csReadSlot);
+    ClearZevlinInfo(&m_sReadResult);
+}
+
+ZevlinInfo CZevlinStm32FinderThread::GetReadSlot() {
+    std::lock_guard<CCriticalSection> g(m_csReadSlot);
+    return m_sReadResult;
+}
+
+void CZevlinStm32FinderThread::OnThreadSendNewIP(WPARAM wParam, CThreadParam& lParam) {
+    std::unique_ptr<Stm32ThreadParams> block = TakeBlock(this, wParam, lParam);
+    if (!block) return;
+    const CString szTargetIP = block->szTargetIP;
+    const CString szTargetMAC = block->szTargetMAC;
+    const CString szNewIP = block->szNewIP;
+    block.reset();
+    m_evWriteConfirmed.ResetEvent();
+    m_szSentTargetIP = szTargetIP;
+    m_szSentTargetMAC = szTargetMAC;
+    m_bSendResult = SendNewIP(szTargetIP, szTargetMAC, szNewIP);
+}
+
+void CZevlinStm32FinderThread::OnThreadWriteSettings(WPARAM wParam, CThreadParam& lParam) {
+    std::unique_ptr<Stm32ThreadParams> block = TakeBlock(this, wParam, lParam);
+    if (!block) return;
+    const CString szTargetIP = block->szTargetIP;
+    const CString szTargetMAC = block->szTargetMAC;
+    sZevSet rec = ZeroZevSet();
+    const int n = std::clamp(block->nDataLen, 0, kZevSetSize);
+    std::memcpy(ZevBytes(rec), block->byaData, static_cast<size_t>(n));
+    block.reset();
+    m_evWriteConfirmed.ResetEvent();
+    m_szSentTargetIP = szTargetIP;
+    m_szSentTargetMAC = szTargetMAC;
+    m_bSendResult = SendWritePacket(&rec, szTargetIP, szTargetMAC, 1);
+}
+
+void CZevlinStm32FinderThread::OnThreadReadSettings(WPARAM wParam, CThreadParam& lParam) {
+    std::unique_ptr<Stm32ThreadParams> block = TakeBlock(this, wParam, lParam);
+    if (!block) return;
+    const CString szTargetIP = block->szTargetIP;
+    const CString szTargetMAC = block->szTargetMAC;
+    block.reset();
+    // The saved target of the last write and its event are left alone.
+    m_evReadAnswered.ResetEvent();
+    ClearReadSlot();
+    m_bSendResult = SendReadRequest(szTargetIP, szTargetMAC);
+}
+
+int CZevlinStm32FinderThread::SendNewIP(const CString& szIP, const CString& szMAC, const CString& szNewIP) {
+    sZevSet rec = ZeroZevSet();
+    if (!BuildStm32NewIPRecord(szNewIP, &rec)) return 0;  // nothing sent, no socket touched
+    return SendWritePacket(&rec, szIP, szMAC, 1);
+}
+
+int CZevlinStm32FinderThread::SendWritePacket(sZevSet* pRec, const CString& szIP, const CString& szMAC, int bBroadcast) {
+    if (!pRec) return 0;
+    // The transaction id is taken only for a record that is sent.
+    uint8_t ip[4] = {};
+    uint8_t mac[6] = {};
+    if (!ParseIPv4ToBytes(szIP, ip) || !ParseMacText(szMAC, mac)) return 0;
+    if (!StampStm32WriteRequest(pRec, szIP, szMAC, NextTransactionId())) return 0;
+    return RecreateSocketsAndUDPSend(bBroadcast ? CString(L"255.255.255.255") : szIP, pRec);
+}
+
+int CZevlinStm32FinderThread::SendReadRequest(const CString& szIP, const CString& szMAC) {
+    uint8_t ip[4] = {};
+    uint8_t mac[6] = {};
+    if (!ParseIPv4ToBytes(szIP, ip) || !ParseMacText(szMAC, mac)) return 0;
+    sZevSet request = ZeroZevSet();
+    if (!BuildStm32ReadRequest(szIP, szMAC, NextTransactionId(), &request)) return 0;
+    // The answer goes to the read slot, not into list 1.
+    m_bSearching = 0;
+    ClearReadSlot();
+    return RecreateSocketsAndUDPSend(szIP, &request);
+}
+
+int CZevlinStm32FinderThread::RecreateSocketsAndUDPSend(const CString& szSendToIP, const sZevSet* pRec) {
+    uint8_t byaSendToIP[4] = {};
+    if (!pRec || !ParseIPv4ToBytes(szSendToIP, byaSendToIP)) return 0;
+    KillHelperThreads(0);
+    CloseAllSockets();  // the device lists are not touched
+    int bAnySent = 0;
+    // The interfaces of the last search; the table is not read again.
+    for (int i = 0; i < m_nStm32IfaceCount && i < kMaxInterfaces; ++i) {
+        const CString szIfaceIp(CString(m_aIfaceInfo[i].AddressText().c_str()));
+        int bInitSucc = 0;
+        auto* pSocket = new CZevlinStm32Socket(this, &bInitSucc, szIfaceIp, szSendToIP, &m_aIfaceInfo[i]);
+        m_pSocketArr[i] = pSocket;
+        const int nSent = bInitSucc ? pSocket->SendToDevice(pRec, kZevSetSize, nullptr) : 0;
+        WriteLnToLog(L"CZevlinStm32FinderThread::RecreateSocketsAndUDPSend() - NetIf: %i/%i (IfaceIP: %s), Send to IP: %s, bind socketu: %i, poslano: %i",
+                     i + 1, m_nStm32IfaceCount, szIfaceIp, szSendToIP, bInitSucc, nSent);
+        if (nSent) bAnySent = 1;
+    }
+    // A running timer is killed; a new one runs only when something went out.
+    RestartOperationTimer(bAnySent);
+    return bAnySent && m_nTimerId != 0 ? 1 : 0;
+}

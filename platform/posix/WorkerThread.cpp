@@ -1,0 +1,316 @@
+#include "platform/posix/WorkerThread.h"
+
+#include "platform/posix/UdpSocket.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+thread_local CWorkerThread* t_pCurrent = nullptr;
+
+// Timer ids come from one process-wide counter, as the system hands them out; they start well above
+// the ids callers ask for, so a caller that keeps its own guess instead of the returned id is caught.
+std::atomic<UINT_PTR> g_nextTimerId{0x7F00};
+
+// Datagrams read before a tick at most, so a flood cannot hold a tick off for ever.
+constexpr int kMaxDrainedBeforeTick = 1 << 16;
+
+DWORD TickNow() {
+    using namespace std::chrono;
+    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+} // namespace
+
+CWorkerThread::CWorkerThread() { m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+
+CWorkerThread::~CWorkerThread() {
+    StopThread();
+    if (m_wakeFd >= 0) ::close(m_wakeFd);
+}
+
+BOOL CWorkerThread::CreateThread(DWORD dwCreateFlags, UINT /*nStackSize*/) {
+    std::unique_lock<std::mutex> g(m_mutex);
+    if (m_thread.joinable() || m_wakeFd < 0) return FALSE;
+    m_bRunning = true;
+    m_bEnded = false;
+    m_bResumed = (dwCreateFlags & CREATE_SUSPENDED) == 0;
+    m_nThreadID = 0;
+    try {
+        m_thread = std::thread(&CWorkerThread::ThreadMain, this);
+    } catch (...) {
+        m_bRunning = false;
+        return FALSE;
+    }
+    // Like the framework, return once the new thread exists and has its id.
+    m_cvStart.wait(g, [this] { return m_nThreadID != 0; });
+    return TRUE;
+}
+
+DWORD CWorkerThread::ResumeThread() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (!m_thread.joinable()) return 0xFFFFFFFFu;
+    const DWORD previous = m_bResumed ? 0 : 1;
+    m_bResumed = true;
+    m_cvStart.notify_all();
+    return previous;
+}
+
+BOOL CWorkerThread::PostThreadMessage(UINT message, WPARAM wParam, CThreadParam lParam) {
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (!m_bRunning) return FALSE;  // lParam's block is deleted on return
+        m_queue.push_back(Message{message, wParam, std::move(lParam)});
+    }
+    Wake();
+    return TRUE;
+}
+
+void CWorkerThread::StopThread() {
+    if (std::this_thread::get_id() == m_thread.get_id()) {
+        PostThreadMessage(WM_QUIT, 0);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (!m_thread.joinable()) return;
+        if (m_bRunning) m_queue.push_back(Message{WM_QUIT, 0, CThreadParam()});
+        m_bResumed = true;  // a thread still waiting to be resumed starts, sees the quit and ends
+        m_cvStart.notify_all();
+    }
+    Wake();
+    m_thread.join();
+}
+
+BOOL CWorkerThread::WaitForThreadEnd(DWORD nMilliseconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMilliseconds);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            if (!m_thread.joinable() || m_bEnded) break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return FALSE;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (m_thread.joinable() && std::this_thread::get_id() != m_thread.get_id()) m_thread.join();
+    return TRUE;
+}
+
+BOOL CWorkerThread::IsThreadRunning() const {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_thread.joinable() && !m_bEnded;
+}
+
+UINT_PTR CWorkerThread::SetTimer(HWND hWnd, UINT_PTR /*nIDEvent*/, UINT nElapse, TIMERPROC lpTimerFunc) {
+    if (hWnd) return 0;  // only window-less thread timers exist here
+    const UINT elapse = std::max<UINT>(nElapse, 10);  // the platform's minimum interval
+    const UINT_PTR id = g_nextTimerId.fetch_add(1);
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_timers.push_back(Timer{id, elapse, lpTimerFunc, std::chrono::steady_clock::now() + std::chrono::milliseconds(elapse)});
+    }
+    Wake();
+    return id;
+}
+
+BOOL CWorkerThread::KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
+    if (hWnd) return FALSE;
+    std::lock_guard<std::mutex> g(m_mutex);
+    const auto it = std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.id == uIDEvent; });
+    if (it == m_timers.end()) return FALSE;
+    m_timers.erase(it);
+    return TRUE;
+}
+
+CWorkerThread* CWorkerThread::GetCurrent() { return t_pCurrent; }
+
+void CWorkerThread::AddSocket(CUdpSocket* pSocket) {
+    if (!pSocket || pSocket->m_hSocket == INVALID_SOCKET) return;
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_sockets.push_back(Watched{pSocket, pSocket->m_hSocket, m_nextSerial++});
+}
+
+void CWorkerThread::RemoveSocket(CUdpSocket* pSocket) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    std::erase_if(m_sockets, [&](const Watched& w) { return w.socket == pSocket; });
+}
+
+BOOL CWorkerThread::InitInstance() { return TRUE; }
+
+int CWorkerThread::ExitInstance() { return 0; }
+
+BOOL CWorkerThread::OnThreadMessage(UINT, WPARAM, CThreadParam&) { return FALSE; }
+
+void CWorkerThread::OnThreadTimer(UINT_PTR nIDEvent, TIMERPROC lpTimerFunc) {
+    if (lpTimerFunc) lpTimerFunc(nullptr, WM_TIMER, nIDEvent, TickNow());
+}
+
+void CWorkerThread::ThreadMain() {
+    {
+        std::unique_lock<std::mutex> g(m_mutex);
+        m_nThreadID = static_cast<DWORD>(::syscall(SYS_gettid));
+        m_cvStart.notify_all();
+        m_cvStart.wait(g, [this] { return m_bResumed; });
+    }
+    t_pCurrent = this;
+    if (InitInstance()) {
+        Run();
+    } else {
+        ExitInstance();
+    }
+    t_pCurrent = nullptr;
+    std::deque<Message> leftover;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_bRunning = false;
+        leftover.swap(m_queue);  // blocks still queued are deleted below, outside the lock
+        m_timers.clear();
+        m_sockets.clear();
+        m_bEnded = true;
+    }
+}
+
+void CWorkerThread::Wake() {
+    const uint64_t one = 1;
+    if (m_wakeFd < 0) return;
+    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof(one));
+}
+
+int CWorkerThread::Run() {
+    std::vector<pollfd> fds;
+    std::vector<Watched> watched;
+    std::vector<Watched> ready;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            watched = m_sockets;
+        }
+        fds.clear();
+        fds.push_back(pollfd{m_wakeFd, POLLIN, 0});
+        for (const Watched& w : watched) fds.push_back(pollfd{w.fd, POLLIN, 0});
+        const int rc = ::poll(fds.data(), fds.size(), PollTimeoutMs());
+        if (rc < 0 && errno != EINTR) break;  // cannot happen with valid descriptors; do not spin
+        if (rc > 0 && (fds[0].revents & POLLIN)) {
+            uint64_t count = 0;
+            [[maybe_unused]] ssize_t n = ::read(m_wakeFd, &count, sizeof(count));
+        }
+        // Messages first: the platform retrieves posted messages before input and timers.
+        if (!DispatchQueuedMessages()) break;
+        ready.clear();
+        if (rc > 0) {
+            for (size_t i = 1; i < fds.size(); ++i)
+                if (fds[i].revents & (POLLIN | POLLERR | POLLHUP)) ready.push_back(watched[i - 1]);
+        }
+        DispatchReadable(ready);
+        FireDueTimers();
+    }
+    return ExitInstance();
+}
+
+bool CWorkerThread::DispatchQueuedMessages() {
+    // Only the messages that are queued now: a handler that posts to its own thread cannot starve
+    // the sockets and timers.
+    size_t pending;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        pending = m_queue.size();
+    }
+    for (; pending > 0; --pending) {
+        Message m;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            if (m_queue.empty()) break;
+            m = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        if (m.message == WM_QUIT) return false;
+        OnThreadMessage(m.message, m.wParam, m.lParam);
+    }
+    return true;
+}
+
+bool CWorkerThread::StillWatched(const Watched& w) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return std::any_of(m_sockets.begin(), m_sockets.end(), [&](const Watched& x) { return x.serial == w.serial; });
+}
+
+void CWorkerThread::DispatchReadable(const std::vector<Watched>& ready) {
+    for (const Watched& w : ready) {
+        // A handler before this one may have closed the socket (and its number may be in use again).
+        if (StillWatched(w)) w.socket->OnReceive(0);
+    }
+}
+
+void CWorkerThread::DrainSockets() {
+    std::vector<Watched> watched;
+    std::vector<pollfd> fds;
+    std::vector<Watched> ready;
+    int drained = 0;
+    while (drained < kMaxDrainedBeforeTick) {
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            watched = m_sockets;
+        }
+        if (watched.empty()) return;
+        fds.clear();
+        for (const Watched& w : watched) fds.push_back(pollfd{w.fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), 0) <= 0) return;
+        ready.clear();
+        for (size_t i = 0; i < fds.size(); ++i)
+            if (fds[i].revents & (POLLIN | POLLERR | POLLHUP)) ready.push_back(watched[i]);
+        DispatchReadable(ready);
+        drained += static_cast<int>(ready.size());
+    }
+}
+
+int CWorkerThread::PollTimeoutMs() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (!m_queue.empty()) return 0;
+    if (m_timers.empty()) return -1;
+    auto next = m_timers.front().due;
+    for (const Timer& t : m_timers) next = std::min(next, t.due);
+    const auto now = std::chrono::steady_clock::now();
+    if (next <= now) return 0;
+    // Round up, so the loop does not wake a moment early and spin until the deadline.
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now + std::chrono::microseconds(999)).count();
+    return static_cast<int>(std::min<long long>(ms, 60000));
+}
+
+void CWorkerThread::FireDueTimers() {
+    for (;;) {
+        Timer due{};
+        bool found = false;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            const auto now = std::chrono::steady_clock::now();
+            for (Timer& t : m_timers) {
+                if (t.due <= now && (!found || t.due < due.due)) {
+                    due = t;
+                    found = true;
+                }
+            }
+            if (!found) return;
+            for (Timer& t : m_timers) {
+                if (t.id == due.id) {
+                    // The next tick counts from this deadline; a late loop gets one tick, not a burst.
+                    t.due += std::chrono::milliseconds(t.elapse);
+                    if (t.due <= now) t.due = now + std::chrono::milliseconds(t.elapse);
+                }
+            }
+        }
+        // What arrived before the tick is read before the tick.
+        DrainSockets();
+        {
+            // A receive handler may have killed the timer meanwhile: a killed timer does not tick.
+            std::lock_guard<std::mutex> g(m_mutex);
+            if (std::none_of(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.id == due.id; })) continue;
+        }
+        OnThreadTimer(due.id, due.proc);
+    }
+}
