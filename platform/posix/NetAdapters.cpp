@@ -54,7 +54,10 @@ bool NetlinkDump(uint16_t type, uint8_t family, F onMessage) {
             break;
         }
         int len = static_cast<int>(n);
-        for (auto* nh = reinterpret_cast<nlmsghdr*>(buf.data()); NLMSG_OK(nh, len); nh = NLMSG_NEXT(nh, len)) {
+        // The length stays signed, so a last message padded beyond the data ends the walk; the check
+        // itself compares it with the unsigned header field.
+        for (auto* nh = reinterpret_cast<nlmsghdr*>(buf.data()); NLMSG_OK(nh, static_cast<unsigned>(std::max(len, 0)));
+             nh = NLMSG_NEXT(nh, len)) {
             if (nh->nlmsg_type == NLMSG_DONE) {
                 done = true;
                 break;
