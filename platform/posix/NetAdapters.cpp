@@ -27,6 +27,12 @@ std::string AddrText(uint32_t netAddr) {
     return inet_ntop(AF_INET, &a, buf, sizeof(buf)) ? std::string(buf) : std::string();
 }
 
+// NLMSG_OK without its comparison of the unsigned length field with an int, which clang reports.
+bool NetlinkMessageFits(const nlmsghdr* nh, int len) {
+    return len >= static_cast<int>(sizeof(nlmsghdr)) && nh->nlmsg_len >= sizeof(nlmsghdr) &&
+           nh->nlmsg_len <= static_cast<unsigned>(len);
+}
+
 // One rtnetlink dump request; calls onMessage for every message of the answer. false on failure.
 template <class F>
 bool NetlinkDump(uint16_t type, uint8_t family, F onMessage) {
@@ -54,10 +60,7 @@ bool NetlinkDump(uint16_t type, uint8_t family, F onMessage) {
             break;
         }
         int len = static_cast<int>(n);
-        // The length stays signed, so a last message padded beyond the data ends the walk; the check
-        // itself compares it with the unsigned header field.
-        for (auto* nh = reinterpret_cast<nlmsghdr*>(buf.data()); NLMSG_OK(nh, static_cast<unsigned>(std::max(len, 0)));
-             nh = NLMSG_NEXT(nh, len)) {
+        for (auto* nh = reinterpret_cast<nlmsghdr*>(buf.data()); NetlinkMessageFits(nh, len); nh = NLMSG_NEXT(nh, len)) {
             if (nh->nlmsg_type == NLMSG_DONE) {
                 done = true;
                 break;
