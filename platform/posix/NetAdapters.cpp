@@ -54,7 +54,11 @@ bool NetlinkDump(uint16_t type, uint8_t family, F onMessage) {
             break;
         }
         int len = static_cast<int>(n);
+        // The kernel's NLMSG_OK compares its unsigned length field with the signed count (clang warns).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
         for (auto* nh = reinterpret_cast<nlmsghdr*>(buf.data()); NLMSG_OK(nh, len); nh = NLMSG_NEXT(nh, len)) {
+#pragma GCC diagnostic pop
             if (nh->nlmsg_type == NLMSG_DONE) {
                 done = true;
                 break;
