@@ -4,7 +4,7 @@
 
 #include "DeviceListFakes.h"
 #include "PortHolder.h"
-#include "discovery/netburner/NBurnDefaultConfig.h"
+#include "discovery/netburner/NBurnCodec.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/Stm32Requests.h"
 #include "discovery/netburner/ZevlinNBurnFinder.h"
