@@ -1,0 +1,175 @@
+#include "core/Ticks.h"
+#include "platform/posix/ThreadHelpers.h"
+#include "platform/posix/WallClock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Records the pieces SleepInterruptible sleeps instead of sleeping, and can set the caller's flag during a
+// chosen piece, so the slicing is seen exactly.
+class SleepPieces {
+public:
+    SleepPieces() {
+        s_pieces.clear();
+        s_flag = 0;
+        s_stopDuringPiece = 0;
+        m_previous = zf::ticks::SetSleepFunction(&Record);
+    }
+    ~SleepPieces() { zf::ticks::SetSleepFunction(m_previous); }
+    SleepPieces(const SleepPieces&) = delete;
+    SleepPieces& operator=(const SleepPieces&) = delete;
+
+    static std::vector<DWORD> s_pieces;
+    static int s_flag;
+    static size_t s_stopDuringPiece;   // 1-based; 0 never
+
+private:
+    static void Record(DWORD ms) {
+        s_pieces.push_back(ms);
+        if (s_pieces.size() == s_stopDuringPiece) SetStopFlag(&s_flag, 1);
+    }
+    zf::ticks::SleepFunction m_previous;
+};
+std::vector<DWORD> SleepPieces::s_pieces;
+int SleepPieces::s_flag = 0;
+size_t SleepPieces::s_stopDuringPiece = 0;
+
+TEST(Ticks, SleepInterruptibleSlicesAndStops) {
+    struct Case {
+        int ms;
+        bool withFlag;
+        int flagBefore;
+        size_t stopDuringPiece;
+        std::vector<DWORD> pieces;
+    };
+    const Case cases[] = {
+        {0, false, 0, 0, {}},
+        {-5, false, 0, 0, {}},
+        {0, true, 0, 0, {}},
+        {-1, true, 0, 0, {}},
+        {50, true, 1, 0, {}},                  // already stopped: not even a short sleep
+        {250, true, 7, 0, {}},
+        {50, true, 0, 0, {50}},
+        {100, true, 0, 1, {100}},              // one piece; the flag is not looked at during it
+        {101, true, 0, 0, {100, 1}},
+        {250, true, 0, 0, {100, 100, 50}},
+        {250, true, 0, 2, {100, 100}},         // stopped in the second slice: no third, no remainder
+        {250, true, 0, 1, {100}},
+        {300, true, 0, 3, {100, 100, 100}},    // stopped in the last slice: nothing left to skip
+        {250, false, 0, 0, {250}},             // no flag: one piece
+    };
+    for (const Case& c : cases) {
+        SleepPieces pieces;
+        SleepPieces::s_flag = c.flagBefore;
+        SleepPieces::s_stopDuringPiece = c.stopDuringPiece;
+        SleepInterruptible(c.ms, c.withFlag ? &SleepPieces::s_flag : nullptr);
+        EXPECT_EQ(SleepPieces::s_pieces, c.pieces) << c.ms << " ms, flag " << c.withFlag << ", stop in piece "
+                                                   << c.stopDuringPiece;
+    }
+}
+
+// The same on the real clock, with another thread setting the flag (generous bounds).
+TEST(Ticks, SleepInterruptibleSeesAnotherThreadsStop) {
+    int flag = 0;
+    const Clock::time_point start = Clock::now();
+    std::thread stopper([&] {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(120));
+        SetStopFlag(&flag, 1);
+    });
+    SleepInterruptible(250, &flag);
+    const long long elapsed = MsSince(start);
+    stopper.join();
+    EXPECT_GE(elapsed, 195);   // both slices slept in full
+    EXPECT_LT(elapsed, 250);   // but not the remainder
+}
+
+TEST(Ticks, SleepInterruptibleReturnsAtOnceWithNothingToDo) {
+    int stopped = 1;
+    int running = 0;
+    const Clock::time_point start = Clock::now();
+    SleepInterruptible(5000, &stopped);
+    SleepInterruptible(0, &running);
+    SleepInterruptible(-100, nullptr);
+    EXPECT_LT(MsSince(start), 1000);
+}
+
+TEST(Ticks, SleepInterruptibleSleepsTheWholeTimeWithoutStop) {
+    int flag = 0;
+    const Clock::time_point start = Clock::now();
+    SleepInterruptible(130, &flag);
+    EXPECT_GE(MsSince(start), 129);
+}
+
+TEST(Ticks, ElapsedAcrossTheWrapOfTheCounter) {
+    zf::clock::ScopedFixedClock clock(0, true);
+    clock.SetTickMs(0x00000100);
+    EXPECT_EQ(GetTicksElapsed(0xFFFFFF00u), 512u);
+    clock.SetTickMs(0x1'0000'0005LL);   // the 32-bit count has wrapped once: 5
+    DWORD now = 0;
+    ReadTickCount(&now);
+    EXPECT_EQ(now, 5u);
+    EXPECT_EQ(GetTicksElapsed(5), 0u);
+    clock.Advance(1234);
+    EXPECT_EQ(GetTicksElapsed(5), 1234u);
+    ReadTickCount(nullptr);   // does nothing, does not crash
+}
+
+TEST(Ticks, WaitMicrosecondsWaitsAtLeastTheTime) {
+    std::int64_t before = 0;
+    std::int64_t after = 0;
+    QueryPerformanceCounter(&before);
+    WaitMicroseconds(0);   // still waits for the counter to move on
+    QueryPerformanceCounter(&after);
+    EXPECT_GT(after, before);
+
+    for (std::uint64_t us : {1ULL, 250ULL, 20000ULL}) {
+        QueryPerformanceCounter(&before);
+        WaitMicroseconds(us);
+        QueryPerformanceCounter(&after);
+        EXPECT_GE(static_cast<std::uint64_t>(after - before), us * 1000) << us << " us";   // 1 GHz counter
+    }
+}
+
+TEST(Ticks, StopFlagAccessorsTakeNull) {
+    EXPECT_EQ(ReadStopFlag(nullptr), 0);
+    SetStopFlag(nullptr, 1);
+    int flag = 0;
+    SetStopFlag(&flag, 3);
+    EXPECT_EQ(ReadStopFlag(&flag), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Ticks, MicrosecondsToCountsWithoutOverflow) {
+    const std::uint64_t kMax = ~0ULL;
+    struct Case {
+        std::uint64_t us, f, counts;
+    };
+    const Case cases[] = {
+        {0, 1000000000, 0},
+        {1, 1000000000, 1000},
+        {1, 10000000, 10},
+        {3, 10000000, 30},
+        {1, 3, 0},                                   // the product divided: 3 / 10^6
+        {6ULL * 3600 * 1000000, 1000000000, 6ULL * 3600 * 1000000000},  // six hours at 1 GHz: past 2^64 / f
+        {1234567, 1000000000, 1234567000},
+        {kMax, 1000000000, kMax},                     // saturates
+        {kMax, 1, kMax / 1000000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zf::ticks::MicrosecondsToCounts(c.us, c.f), c.counts) << c.us << " us, " << c.f;
+}
+
+} // namespace
