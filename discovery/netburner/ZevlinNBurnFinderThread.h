@@ -3,6 +3,7 @@
 #pragma once
 
 #include "discovery/ZevlinBaseFinderThread.h"
+#include "discovery/netburner/NBurnDefaultConfig.h"
 
 #include <atomic>
 
@@ -33,6 +34,8 @@ public:
     // every interface of the last search; 1 when it went out (all bytes) on at least one of them. 0 at
     // once, nothing sent, for an address text that is not valid.
     int SendDefaultConfigAndNewIP(const CString& szMAC, const CString& szNewIP);
+    // The same for a parsed unit and address.
+    int SendDefaultConfig(const NBurnConfigTarget& target);
     // A message for the user that this worker, having no user interface, hands over instead of showing
     // it: the manager takes it on the user-interface thread. Empty when there is none.
     CString TakeUserMessage();

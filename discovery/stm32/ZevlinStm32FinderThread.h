@@ -11,6 +11,12 @@
 
 class CZevlinStm32Socket;
 
+// Where a request goes: the address, parsed once, and the text it came as, which the log lines show.
+struct Stm32Destination {
+    uint8_t ip[4] = {};
+    CString szText;
+};
+
 class CZevlinStm32FinderThread : public CZevlinBaseFinderThread {
 public:
     explicit CZevlinStm32FinderThread(int bTestMode);
@@ -48,8 +54,10 @@ public:
     int SendWritePacket(sZevSet* pRec, const CString& szIP, const CString& szMAC, int bBroadcast);
     int SendReadRequest(const CString& szIP, const CString& szMAC);
     // The transmitter of every request: new sockets on the interfaces of the last search, one send on
-    // each, then the operation timer (its third tick ends the request).
+    // each, then the operation timer (its third tick ends the request). 0, nothing touched, for a text
+    // that is not an IPv4 address.
     int RecreateSocketsAndUDPSend(const CString& szSendToIP, const sZevSet* pRec);
+    int RecreateSocketsAndUDPSend(const Stm32Destination& sendTo, const sZevSet* pRec);
 
     // The read slot, which the user-interface thread clears and copies while a late answer may arrive.
     void ClearReadSlot();
