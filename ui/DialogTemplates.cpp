@@ -1,13 +1,12 @@
 #include "ui/DialogTemplates.h"
 
+#include "core/ResourceStrings.h"
 #include "ui/DialogDefs.h"
 #include "ui/Resource.h"
 
 const wchar_t* LoadResourceString(int id) {
-    switch (id) {
-    case IDS_ABOUTBOX: return L"&About Zevlin Finder...";
-    default: return L"";
-    }
+    const wchar_t* text = id < 0 ? nullptr : FindResourceString(static_cast<unsigned>(id));
+    return text ? text : L"";
 }
 
 const DlgTemplate& MainDialogTemplate() {
