@@ -5,6 +5,7 @@
 #include "ui/ListBox.h"
 #include "ui/QtText.h"
 #include "ui/TabCtrl.h"
+#include "ui/WindowFrame.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -112,18 +113,15 @@ void CDialog::BuildWindow(QWidget* parentWidget) {
     m_baseY = std::max(1, metrics.height());
 
     const unsigned style = m_template.style;
-    if (style & kDlgChild) {
-        dialog->setWindowFlags(Qt::Widget);
-    } else {
-        Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (style & kDlgMinMax) flags |= Qt::WindowMinMaxButtonsHint;
-        dialog->setWindowFlags(flags);
-    }
+    const bool child = style & kDlgChild;
+    dialog->setWindowFlags(child ? Qt::WindowFlags(Qt::Widget) : FixedDialogFrameFlags(parentWidget != nullptr, style & kDlgMinimizeBox));
     dialog->setSizeGripEnabled(false);
     dialog->setWindowTitle(ToQString(m_template.caption));
+    // The controls stay where the template puts them, so a window of another size would only hide
+    // some of them or show empty space: the frame keeps the template's size.
     const QRect client = MapDialogRect(0, 0, m_template.cx, m_template.cy);
     dialog->resize(client.size());
-    if (!(style & kDlgResizable) && !(style & kDlgChild)) dialog->setFixedSize(client.size());
+    if (!child) dialog->setFixedSize(client.size());
 
     std::vector<QWidget*> tabOrder;
     QButtonGroup* radioGroup = nullptr;
@@ -144,7 +142,13 @@ void CDialog::BuildControl(const DlgControl& c, std::vector<QWidget*>& tabOrder,
         Qt::Alignment align = Qt::AlignTop;
         align |= c.style & kCtlRight ? Qt::AlignRight : c.style & kCtlCenter ? Qt::AlignHCenter : Qt::AlignLeft;
         label->setAlignment(align);
-        if (c.style & kCtlBorder) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (c.style & kCtlBorder) {
+            // The text starts right inside the border, as in a box of one line's height it must:
+            // the indent a framed label adds by default would push it onto the bottom border.
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            label->setIndent(0);
+            label->setMargin(1);
+        }
         w = label;
         break;
     }

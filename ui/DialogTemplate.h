@@ -36,10 +36,11 @@ enum CtlStyle : unsigned {
     kCtlPassword = 1u << 10,
 };
 
+// Top-level dialogs have a fixed frame of the template's size, with a caption, a window menu and a
+// close box; a dialog with a parent is the parent's transient window.
 enum DlgStyle : unsigned {
-    kDlgResizable = 1u << 0,
-    kDlgMinMax = 1u << 1,
-    kDlgChild = 1u << 2,  // a page inside another dialog
+    kDlgMinimizeBox = 1u << 0,  // the frame also offers to minimise the window
+    kDlgChild = 1u << 1,        // a page inside another dialog
 };
 
 struct DlgControl {

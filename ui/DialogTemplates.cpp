@@ -12,7 +12,7 @@ const wchar_t* LoadResourceString(int id) {
 
 const DlgTemplate& MainDialogTemplate() {
     static const DlgTemplate t{
-        IDD_ZEVLINFINDER_DIALOG, L"Zevlin Finder", 434, 202, L"MS Shell Dlg", 10, kDlgResizable | kDlgMinMax,
+        IDD_ZEVLINFINDER_DIALOG, L"Zevlin Finder", 434, 202, L"MS Shell Dlg", 10, kDlgMinimizeBox,
         {
             {IDC_LIST_DEVICES, CtlKind::ListBox, L"", 4, 17, 425, 114, kCtlBorder | kCtlTabStop},
             {IDC_BUTTON_FIND, CtlKind::PushButton, L"Find", 4, 135, 50, 14, kCtlTabStop},

@@ -37,14 +37,9 @@ IPAddressWidget::IPAddressWidget(QWidget* parent) : QFrame(parent) {
 
 void IPAddressWidget::FieldEdited(int index) {
     if (m_setting) return;
+    // A number above 255 stays as typed, so that whoever reads the address can see and refuse it;
+    // the byte readers give 255 for it.
     QLineEdit* field = m_fields[static_cast<size_t>(index)];
-    bool ok = false;
-    const int value = field->text().toInt(&ok);
-    if (ok && value > 255) {  // cut, as the platform's control does
-        m_setting = true;
-        field->setText(QStringLiteral("255"));
-        m_setting = false;
-    }
     if (field->hasFocus() && field->text().size() == 3 && index < 3) {
         m_fields[static_cast<size_t>(index + 1)]->setFocus();
         m_fields[static_cast<size_t>(index + 1)]->selectAll();
@@ -100,6 +95,13 @@ void IPAddressWidget::SetAddress(const std::array<int, 4>& fields) {
 
 void IPAddressWidget::ClearAddress() { SetFieldsQuietly({}); }
 
+void IPAddressWidget::GetTypedFields(std::array<int, 4>& fields) const {
+    for (size_t i = 0; i < 4; ++i) {
+        const QString t = m_fields[i]->text();
+        fields[i] = t.isEmpty() ? -1 : t.toInt();
+    }
+}
+
 bool IPAddressWidget::IsBlank() const {
     for (QLineEdit* f : m_fields) {
         if (!f->text().isEmpty()) return false;
@@ -153,6 +155,11 @@ void CIPAddressCtrl::SetAddress(BYTE f0, BYTE f1, BYTE f2, BYTE f3) {
 
 void CIPAddressCtrl::ClearAddress() {
     if (Ip()) Ip()->ClearAddress();
+}
+
+void CIPAddressCtrl::GetTypedFields(std::array<int, 4>& fields) const {
+    fields = {-1, -1, -1, -1};
+    if (Ip()) Ip()->GetTypedFields(fields);
 }
 
 BOOL CIPAddressCtrl::IsBlank() const { return !Ip() || Ip()->IsBlank() ? TRUE : FALSE; }

@@ -10,8 +10,8 @@
 
 class QLineEdit;
 
-// The widget behind CIPAddressCtrl. Each field takes 0 to 255 (a larger number is cut to 255); a "."
-// or a third digit moves on to the next field. Every change of a field, typed or set by code, calls the
+// The widget behind CIPAddressCtrl. Each field takes up to three digits and keeps what was typed (a
+// number above 255 reads as 255 in the address); a "." or a third digit moves on to the next field. Every change of a field, typed or set by code, calls the
 // change callback once.
 class IPAddressWidget : public QFrame {
 public:
@@ -22,6 +22,8 @@ public:
     void SetAddress(const std::array<int, 4>& fields);
     void ClearAddress();
     bool IsBlank() const;
+    // The four fields as typed: -1 for a blank field, numbers above 255 as they stand.
+    void GetTypedFields(std::array<int, 4>& fields) const;
     // "a.b.c.d" with blank fields left empty; setting it parses up to four numbers.
     QString Text() const;
     void SetText(const QString& text);
@@ -54,6 +56,8 @@ public:
     void SetAddress(BYTE f0, BYTE f1, BYTE f2, BYTE f3);
     void ClearAddress();
     BOOL IsBlank() const;
+    // The fields as the user typed them: -1 for a blank field, numbers above 255 not cut.
+    void GetTypedFields(std::array<int, 4>& fields) const;
 
 private:
     IPAddressWidget* Ip() const { return dynamic_cast<IPAddressWidget*>(m_widget.data()); }

@@ -2,6 +2,7 @@
 
 #include "core/SysOut.h"
 #include "ui/QtText.h"
+#include "ui/WindowFrame.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -23,7 +24,10 @@ MessageBoxHandler& Handler() {
 }
 
 int ShowQtBox(const CString& text, const CString& caption, unsigned type) {
-    QMessageBox box(QApplication::activeWindow());
+    QWidget* owner = QApplication::activeWindow();
+    QMessageBox box(owner);
+    // The box sizes itself to its text once and keeps that size.
+    box.setWindowFlags(FixedDialogFrameFlags(owner != nullptr, false));
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));
     switch (type & MB_ICONMASK) {

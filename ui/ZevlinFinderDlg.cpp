@@ -11,9 +11,12 @@
 #include "ui/DialogTemplates.h"
 #include "ui/MessageBox.h"
 #include "ui/Resource.h"
+#include "ui/UnitAddressCheck.h"
 
 #include <QDialog>
 #include <QKeySequence>
+
+#include <array>
 
 namespace {
 
@@ -139,6 +142,11 @@ BOOL CZevlinFinderDlg::OnInitDialog() {
     return FALSE;
 }
 
+void CZevlinFinderDlg::OnOK() {
+    // Enter in the New IP or ini-file field must not end the program and lose the list; the dialog
+    // ends by Escape or its close box.
+}
+
 void CZevlinFinderDlg::OnSysCommand(unsigned command, long long lParam) {
     if ((command & 0xFFF0u) == IDM_ABOUTBOX) {
         CAboutDlg about(this);
@@ -225,6 +233,15 @@ void CZevlinFinderDlg::OnButtonSendNewIP() {
     const CString ip = GetSelectedRecord(&mac, &isStm32, nullptr);
     if (ip.IsEmpty()) {  // no unit selected: nothing to address
         EnableUnitActions(FALSE, FALSE);
+        return;
+    }
+    // A unit given an address it cannot have is lost to the network: refuse such an address before
+    // asking anything, and send nothing.
+    std::array<int, 4> typed{};
+    m_ipNewIP.GetTypedFields(typed);
+    const CString refusal = WhyNotAUnitAddress(typed, m_ipNewIP.GetWindowText());
+    if (!refusal.IsEmpty()) {
+        AfxMessageBox(refusal, MB_OK | MB_ICONWARNING);
         return;
     }
     const CString newIP = GetIpControlText(&m_ipNewIP, nullptr);

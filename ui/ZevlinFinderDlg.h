@@ -53,6 +53,8 @@ public:
     void OnButtonHelper1();
     void OnRadioFindMethod() {}
     void OnSysCommand(unsigned command, long long lParam) override;
+    // Enter does not end this dialog (Escape and the close box do).
+    void OnOK() override;
 
 protected:
     void DoDataExchange() override;

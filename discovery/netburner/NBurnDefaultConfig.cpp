@@ -64,14 +64,3 @@ int BuildNBurnDefaultConfigRecord(const CString& szMAC, const CString& szNewIP, 
     std::memcpy(pRecord, r, sizeof(r));
     return 1;
 }
-
-std::vector<uint8_t> MakeNBurnConfigDatagram(const uint8_t* pRecord) {
-    if (!pRecord) return {};
-    uint32_t n = static_cast<uint32_t>(pRecord[0]) << 24 | static_cast<uint32_t>(pRecord[1]) << 16 |
-                 static_cast<uint32_t>(pRecord[2]) << 8 | pRecord[3];
-    if (n > 65000u) n = 65000u;
-    std::vector<uint8_t> datagram(n + 5);
-    std::memcpy(datagram.data(), "BURNW", 5);
-    std::memcpy(datagram.data() + 5, pRecord, n);
-    return datagram;
-}

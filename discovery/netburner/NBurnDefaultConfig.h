@@ -1,13 +1,11 @@
 // The default configuration with a new IPv4 address that a NetBurner unit is given: the 148-byte
-// configuration record and the "BURN" 'W' datagram that carries it to UDP port 20034. The unit is
-// addressed by the MAC address inside the record, not by its current IP address. Pure functions: no
-// socket, no state.
+// configuration record (NBurnCodec frames it as the "BURN" 'W' datagram to UDP port 20034). The unit is
+// addressed by the MAC address inside the record, not by its current IP address. Pure: no socket, no state.
 #pragma once
 
 #include "platform/winapi/CString.h"
 
 #include <cstdint>
-#include <vector>
 
 inline constexpr int kNBurnConfigRecordSize = 148;
 inline constexpr int kNBurnConfigDatagramSize = kNBurnConfigRecordSize + 5;
@@ -17,7 +15,3 @@ inline constexpr int kNBurnConfigDatagramSize = kNBurnConfigRecordSize + 5;
 // not parse gives six zero bytes. 0 and the record untouched when szNewIP is not a valid IPv4 text (or
 // pRecord is null), else 1.
 int BuildNBurnDefaultConfigRecord(const CString& szMAC, const CString& szNewIP, uint8_t* pRecord);
-
-// The configuration datagram: "BURN", 'W' and the record, whose length its first four bytes give
-// big-endian (at most what one datagram carries). Empty for a null record.
-std::vector<uint8_t> MakeNBurnConfigDatagram(const uint8_t* pRecord);

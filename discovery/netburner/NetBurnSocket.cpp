@@ -1,25 +1,10 @@
 #include "discovery/netburner/NetBurnSocket.h"
 
 #include "core/SysOut.h"
-#include "discovery/netburner/NBurnDefaultConfig.h"
+#include "discovery/netburner/NBurnCodec.h"
 #include "discovery/netburner/ZevlinNBurnFinderThread.h"
 
-#include <cstring>
 #include <vector>
-
-namespace {
-
-// The record's length, as its first four bytes give it big-endian; the longest a datagram can carry.
-int RecordLength(const BYTE* pRecord) {
-    const uint32_t n = (static_cast<uint32_t>(pRecord[0]) << 24) | (static_cast<uint32_t>(pRecord[1]) << 16) |
-                       (static_cast<uint32_t>(pRecord[2]) << 8) | pRecord[3];
-    return n > 65000u ? 65000 : static_cast<int>(n);
-}
-
-// Marker in front of the login block of a configuration.
-constexpr char kLoginMarker[4] = {'0', '0', '0', '1'};
-
-} // namespace
 
 CNetBurnSocket::CNetBurnSocket(CZevlinNBurnFinderThread* pOwner, int* pbInitSucc, const BYTE* pbyTargetIp,
                                const INTERFACE_INFO* pIface) {
@@ -48,8 +33,8 @@ CNetBurnSocket::CNetBurnSocket(CZevlinNBurnFinderThread* pOwner, int* pbInitSucc
 }
 
 int CNetBurnSocket::SendDiscoveryRequest() {
-    BYTE sTfpc[153] = {'B', 'U', 'R', 'N', 'R'};
-    return SendTo(sTfpc, sizeof(sTfpc), m_saTarget) == SOCKET_ERROR ? 0 : 1;
+    const std::vector<BYTE> sTfpc = BuildNBurnDiscoveryRequest();
+    return SendTo(sTfpc.data(), static_cast<int>(sTfpc.size()), m_saTarget) == SOCKET_ERROR ? 0 : 1;
 }
 
 int CNetBurnSocket::SendConfigPacket(const BYTE* pRecord) {
@@ -60,14 +45,7 @@ int CNetBurnSocket::SendConfigPacket(const BYTE* pRecord) {
 
 void CNetBurnSocket::SendConfigPacketWithLogin(const BYTE* pRecord, const char* pszUser, const char* pszPassword) {
     if (!pRecord) return;
-    const int n = RecordLength(pRecord);
-    std::vector<BYTE> datagram(static_cast<size_t>(n) + 49, 0);
-    std::memcpy(datagram.data(), "BURNW", 5);
-    std::memcpy(datagram.data() + 5, pRecord, static_cast<size_t>(n));
-    BYTE* login = datagram.data() + 5 + n;
-    std::memcpy(login, kLoginMarker, 4);
-    if (pszUser) std::memcpy(login + 4, pszUser, std::min<size_t>(std::strlen(pszUser), 19));
-    if (pszPassword) std::memcpy(login + 24, pszPassword, std::min<size_t>(std::strlen(pszPassword), 19));
+    const std::vector<BYTE> datagram = MakeNBurnConfigDatagramWithLogin(pRecord, pszUser, pszPassword);
     SendTo(datagram.data(), static_cast<int>(datagram.size()), m_saTarget);
 }
 

@@ -2,7 +2,6 @@
 
 #include "discovery/stm32/Stm32Record.h"
 
-#include <algorithm>
 
 namespace {
 
@@ -78,16 +77,4 @@ Stm32PacketVerdict EvaluateStm32Packet(const void* pData, int nLen, const sockad
 
     if (!v.bCrcOk) AddLine(v, kLogError, L"CZevlinStm32FinderThread::ProcessPacket() - neprosel test na CRC!!!");
     return v;
-}
-
-void WriteStm32LogLines(const Stm32PacketVerdict& verdict, size_t nFirst, size_t nEnd) {
-    nEnd = std::min(nEnd, verdict.logLines.size());
-    for (size_t i = nFirst; i < nEnd; ++i) {
-        const Stm32LogLine& l = verdict.logLines[i];
-        switch (l.kind) {
-        case kLogWarning: WriteLnWarnToLog(L"%s", l.text); break;
-        case kLogError: WriteLnErrToLog(L"%s", l.text); break;
-        default: WriteLnToLog(L"%s", l.text); break;
-        }
-    }
 }

@@ -6,7 +6,7 @@
 // decision pure lets the rules be tested, and fuzzed, on bytes alone.
 #pragma once
 
-#include "core/SysOut.h"
+#include "discovery/DatagramVerdict.h"
 #include "discovery/stm32/ZevSet.h"
 #include "discovery/ZevlinInfo.h"
 #include "platform/winapi/CString.h"
@@ -33,10 +33,7 @@ enum class Stm32PacketAction {
                          // unknown letter)
 };
 
-struct Stm32LogLine {
-    SysOutKind kind;     // kLogPlain, kLogWarning or kLogError
-    CString text;        // without the line feed
-};
+using Stm32LogLine = DiscoveryLogLine;
 
 struct Stm32PacketVerdict {
     sZevSet record;              // the record as received (first min(n, 328) bytes over zeros)
@@ -61,4 +58,6 @@ Stm32PacketVerdict EvaluateStm32Packet(const void* pData, int nLen, const sockad
                                        const Stm32ReceiveState& state);
 
 // Writes lines [nFirst, nEnd) of a verdict to the log (clamped to the lines there are).
-void WriteStm32LogLines(const Stm32PacketVerdict& verdict, size_t nFirst, size_t nEnd);
+inline void WriteStm32LogLines(const Stm32PacketVerdict& verdict, size_t nFirst, size_t nEnd) {
+    WriteDiscoveryLogLines(verdict.logLines, nFirst, nEnd);
+}

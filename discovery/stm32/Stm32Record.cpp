@@ -88,19 +88,6 @@ bool IsZevSetCrcOk(const sZevSet& rec) {
     return CalcCrc32(ZevBytes(rec), kZevSetCrcOffset) == rec.crc32.Get();
 }
 
-CString SenderIPText(const sockaddr_in* pFrom) {
-    CString s;
-    if (!pFrom) {
-        s = L"0.0.0.0";
-        return s;
-    }
-    uint8_t b[4];
-    std::memcpy(b, &pFrom->sin_addr.s_addr, 4);   // network order: first octet first in memory
-    s.Format(L"%i.%i.%i.%i", static_cast<int>(b[0]), static_cast<int>(b[1]), static_cast<int>(b[2]),
-             static_cast<int>(b[3]));
-    return s;
-}
-
 CString ZevIPv4Text(const uint8_t (&ip)[4]) { return IPv4BytesToTextOrUnknown(ip); }
 
 Stm32DhcpRule EvaluateStm32Dhcp(const sZevSet& rec, const CString& szFromIP) {

@@ -4,6 +4,7 @@
 // receives, logs and decides with these (see Stm32PacketVerdict.h for the whole acceptance of a datagram).
 #pragma once
 
+#include "discovery/DatagramVerdict.h"
 #include "discovery/stm32/ZevSet.h"
 #include "discovery/ZevlinInfo.h"
 #include "discovery/ZevlinList.h"
@@ -44,8 +45,6 @@ bool IsZevSetIdentityOk(const sZevSet& rec);
 // The stored CRC equals CalcCrc32 of bytes 0 to 323.
 bool IsZevSetCrcOk(const sZevSet& rec);
 
-// The sender's address of a datagram as "%i.%i.%i.%i"; "0.0.0.0" for a null address.
-CString SenderIPText(const sockaddr_in* pFrom);
 // An address field of a record as dotted text "%d.%d.%d.%d".
 CString ZevIPv4Text(const uint8_t (&ip)[4]);
 

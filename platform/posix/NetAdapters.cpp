@@ -27,6 +27,12 @@ std::string AddrText(uint32_t netAddr) {
     return inet_ntop(AF_INET, &a, buf, sizeof(buf)) ? std::string(buf) : std::string();
 }
 
+// NLMSG_OK without its comparison of the unsigned length field with an int, which clang reports.
+bool NetlinkMessageFits(const nlmsghdr* nh, int len) {
+    return len >= static_cast<int>(sizeof(nlmsghdr)) && nh->nlmsg_len >= sizeof(nlmsghdr) &&
+           nh->nlmsg_len <= static_cast<unsigned>(len);
+}
+
 // One rtnetlink dump request; calls onMessage for every message of the answer. false on failure.
 template <class F>
 bool NetlinkDump(uint16_t type, uint8_t family, F onMessage) {
@@ -54,7 +60,7 @@ bool NetlinkDump(uint16_t type, uint8_t family, F onMessage) {
             break;
         }
         int len = static_cast<int>(n);
-        for (auto* nh = reinterpret_cast<nlmsghdr*>(buf.data()); NLMSG_OK(nh, len); nh = NLMSG_NEXT(nh, len)) {
+        for (auto* nh = reinterpret_cast<nlmsghdr*>(buf.data()); NetlinkMessageFits(nh, len); nh = NLMSG_NEXT(nh, len)) {
             if (nh->nlmsg_type == NLMSG_DONE) {
                 done = true;
                 break;

@@ -3,7 +3,7 @@
 #include "discovery/ZevlinFinderManager.h"
 
 #include "DeviceListFakes.h"
-#include "discovery/netburner/NBurnDefaultConfig.h"
+#include "discovery/netburner/NBurnCodec.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/Stm32Requests.h"
 #include "discovery/netburner/ZevlinNBurnFinder.h"

@@ -1,6 +1,6 @@
 // The records of the requests that change a unit, byte for byte, without sockets: the NetBurner default
 // configuration ("BURN" 'W') and the STM32 new-IP write.
-#include "discovery/netburner/NBurnDefaultConfig.h"
+#include "discovery/netburner/NBurnCodec.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/Stm32Requests.h"
 

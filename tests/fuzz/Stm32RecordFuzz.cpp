@@ -3,7 +3,7 @@
 // byte also picks the worker state it is judged against.
 #include "discovery/stm32/Stm32PacketVerdict.h"
 #include "discovery/stm32/Stm32Record.h"
-#include "discovery/ZevlinList.h"
+#include "ListTexts.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -49,12 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ZevlinList list = {info, v.info};
     AddFirmwareVersionNote(&list, nullptr);
-    MarkDuplicateIPs(&list, nullptr);
-    SortZevlinList(&list, nullptr);
-    for (const ZevlinInfo& r : list) {
-        (void)FormatDeviceListLine(r, 0);
-        (void)FormatDeviceListLine(r, 1);
-        (void)FormatRecordName(&r, 0);
-    }
+    FuzzListTexts(list);
     return 0;
 }

@@ -207,8 +207,12 @@ TEST_F(ControlLayerTest, IpAddressControlFields) {
     EXPECT_EQ(ip.GetAddress(f[0], f[1], f[2], f[3]), 3);  // the last field is still blank
     EXPECT_EQ(f[0], 192);
     EXPECT_EQ(f[1], 16);
-    EXPECT_EQ(f[2], 255);  // a number above 255 is cut
+    EXPECT_EQ(f[2], 255);  // a number above 255 reads as 255 ...
     EXPECT_EQ(f[3], 0);
+    EXPECT_EQ(ip.GetWindowText().str(), L"192.16.300.");  // ... but stays as typed, for the reader to refuse
+    std::array<int, 4> typed{};
+    ip.GetTypedFields(typed);
+    EXPECT_EQ(typed, (std::array<int, 4>{192, 16, 300, -1}));
     EXPECT_EQ(QApplication::focusWidget(), widget->Field(3));  // three digits move on
 }
 

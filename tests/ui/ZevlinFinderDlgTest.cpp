@@ -15,6 +15,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <array>
+#include <functional>
+
 namespace {
 
 const wchar_t* const kNbIP = L"10.0.0.10";
@@ -317,6 +320,102 @@ TEST_F(MainDialogTest, SendNewIPAsksSendsAndReports) {
     }
 }
 
+// The four fields of New IP typed as the user would, one by one ("" leaves a field blank).
+void TypeNewIP(CZevlinFinderDlg& dlg, const std::array<const char*, 4>& fields) {
+    auto* ip = dynamic_cast<IPAddressWidget*>(dlg.GetDlgItem(IDC_IPADDRESS_NEWIP).GetWidget());
+    ip->ClearAddress();
+    for (int i = 0; i < 4; ++i) QTest::keyClicks(ip->Field(i), fields[static_cast<size_t>(i)]);
+}
+
+TEST_F(MainDialogTest, NewIPThatNoUnitCanHaveIsRefusedBeforeAnything) {
+    Build();
+    Find();
+    const struct {
+        std::array<const char*, 4> fields;
+        const wchar_t* refusal;
+    } refused[] = {
+        {{"", "", "", ""}, L"The new IP address ... is not complete: fill in all four fields."},
+        {{"10", "71", "", "5"}, L"The new IP address 10.71..5 is not complete: fill in all four fields."},
+        {{"10", "71", "0", "300"}, L"The new IP address 10.71.0.300 is not valid: each of its four numbers must be from 0 to 255."},
+        {{"999", "1", "1", "1"}, L"The new IP address 999.1.1.1 is not valid: each of its four numbers must be from 0 to 255."},
+        {{"0", "0", "0", "0"}, L"The new IP address 0.0.0.0 can't be given to a unit: addresses 0.x.x.x are not unit addresses."},
+        {{"0", "10", "20", "30"}, L"The new IP address 0.10.20.30 can't be given to a unit: addresses 0.x.x.x are not unit addresses."},
+        {{"127", "0", "0", "1"},
+         L"The new IP address 127.0.0.1 can't be given to a unit: addresses 127.x.x.x are the computer's own loopback."},
+        {{"127", "255", "255", "254"},
+         L"The new IP address 127.255.255.254 can't be given to a unit: addresses 127.x.x.x are the computer's own loopback."},
+        {{"224", "0", "0", "0"},
+         L"The new IP address 224.0.0.0 can't be given to a unit: addresses from 224.0.0.0 up are multicast or reserved."},
+        {{"239", "1", "2", "3"},
+         L"The new IP address 239.1.2.3 can't be given to a unit: addresses from 224.0.0.0 up are multicast or reserved."},
+        {{"255", "255", "255", "255"},
+         L"The new IP address 255.255.255.255 can't be given to a unit: addresses from 224.0.0.0 up are multicast or reserved."},
+    };
+    for (int line : {1, 0}) {  // an STM32 unit's new IP, a NetBurner unit's default configuration
+        ClickLine(List(), line);
+        for (const auto& r : refused) {
+            SCOPED_TRACE(::testing::Message() << "line " << line << ": " << Ws(r.refusal).size());
+            TypeNewIP(*dlg, r.fields);
+            MessageBoxRecorder boxes;
+            QTest::mouseClick(W(IDC_BUTTON_SEND_NEWIP), Qt::LeftButton);
+            ASSERT_EQ(boxes.boxes.size(), 1u);  // no question: the refusal alone
+            EXPECT_EQ(Ws(boxes.boxes[0].text), r.refusal);
+            EXPECT_EQ(Ws(boxes.boxes[0].caption), L"ZevlinFinder");
+            EXPECT_EQ(boxes.boxes[0].type, MB_OK | MB_ICONWARNING);
+            EXPECT_TRUE(fake->sendCalls.empty());
+        }
+    }
+    // Every unicast address goes out as typed, after the question, to either kind of unit.
+    const struct {
+        std::array<const char*, 4> fields;
+        const wchar_t* sent;
+    } accepted[] = {
+        {{"1", "0", "0", "1"}, L"1.0.0.1"},          {{"10", "71", "0", "255"}, L"10.71.0.255"},
+        {{"126", "255", "255", "254"}, L"126.255.255.254"}, {{"128", "0", "0", "0"}, L"128.0.0.0"},
+        {{"223", "255", "255", "255"}, L"223.255.255.255"}, {{"192", "168", "001", "7"}, L"192.168.1.7"},
+    };
+    for (int line : {1, 0}) {
+        ClickLine(List(), line);
+        for (const auto& a : accepted) {
+            SCOPED_TRACE(Ws(a.sent).size());
+            TypeNewIP(*dlg, a.fields);
+            MessageBoxRecorder boxes;
+            const size_t before = fake->sendCalls.size();
+            QTest::mouseClick(W(IDC_BUTTON_SEND_NEWIP), Qt::LeftButton);
+            ASSERT_EQ(fake->sendCalls.size(), before + 1);
+            EXPECT_EQ(Ws(fake->sendCalls.back().newIP), a.sent);
+            EXPECT_EQ(fake->sendCalls.back().bStm32, line == 1 ? 1 : 0);
+            ASSERT_EQ(boxes.boxes.size(), 2u);
+            EXPECT_EQ(boxes.boxes[0].type, MB_OKCANCEL | MB_ICONQUESTION);
+            EXPECT_NE(Ws(boxes.boxes[0].text).find(std::wstring(L"set new IP ") + a.sent + L" instead"), std::wstring::npos);
+            EXPECT_EQ(Ws(boxes.boxes[1].text), L"Sending OK!\n\nUse the Find button for a new search.");
+        }
+    }
+}
+
+TEST_F(MainDialogTest, EnterInAFieldKeepsTheDialogAndItsList) {
+    Build();
+    Find();
+    ClickLine(List(), 1);  // STM32: New IP and the ini-file name are enabled
+    QApplication::setActiveWindow(dlg->GetDialog());
+    auto* ip = dynamic_cast<IPAddressWidget*>(W(IDC_IPADDRESS_NEWIP));
+    MessageBoxRecorder boxes;
+    for (QWidget* field : {static_cast<QWidget*>(ip->Field(0)), static_cast<QWidget*>(ip->Field(3)), W(IDC_EDIT_INI_FILE)}) {
+        field->setFocus();
+        for (auto key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(field, key);
+        EXPECT_TRUE(dlg->GetDialog()->isVisible());
+    }
+    EXPECT_EQ(List()->count(), 2);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(fake->sendCalls.empty());
+    EXPECT_TRUE(fake->iniCalls.empty());
+    // Enter on a push button still presses it.
+    W(IDC_BUTTON_FIND)->setFocus();
+    QTest::keyClick(W(IDC_BUTTON_FIND), Qt::Key_Return);
+    EXPECT_EQ(fake->findCalls.size(), 2u);
+    EXPECT_TRUE(dlg->GetDialog()->isVisible());
+}
+
 TEST_F(MainDialogTest, SendIniConfigAsksSendsAndReports) {
     Build();
     Find();
@@ -412,14 +511,85 @@ TEST_F(MainDialogTest, AboutItemOpensTheAboutBox) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(MainDialogTest, EscapeEndsTheDialog) {
-    auto manager = std::make_unique<FakeFinderManager>();
-    CZevlinFinderDlg modal(std::move(manager), ZevlinFinderDlgServices{});
-    QTimer::singleShot(0, [] {
-        if (QWidget* w = QApplication::activeModalWidget()) QTest::keyClick(w, Qt::Key_Escape);
-    });
-    EXPECT_EQ(modal.DoModal(), IDCANCEL);
-    EXPECT_FALSE(modal.HasWindow());
+TEST_F(MainDialogTest, EscapeOrTheCloseBoxEndsTheDialog) {
+    const std::function<void(QWidget*)> ways[] = {
+        [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); },
+        [](QWidget* w) { w->close(); },  // the close box
+    };
+    for (const auto& close : ways) {
+        CZevlinFinderDlg modal(std::make_unique<FakeFinderManager>(), ZevlinFinderDlgServices{});
+        QTimer::singleShot(0, [&close] {
+            if (QWidget* w = QApplication::activeModalWidget()) close(w);
+        });
+        EXPECT_EQ(modal.DoModal(), IDCANCEL);
+        EXPECT_FALSE(modal.HasWindow());
+    }
+}
+
+// A frame of fixed size with a close box and no maximise box.
+void ExpectFixedFrame(QWidget* w, bool minimizeBox) {
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->minimumSize(), w->maximumSize()) << w->windowTitle().toStdString();
+    EXPECT_EQ(w->size(), w->minimumSize());
+    const Qt::WindowFlags f = w->windowFlags();
+    EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(f & Qt::CustomizeWindowHint);  // only the hints asked for
+    EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(bool(f & Qt::WindowMinimizeButtonHint), minimizeBox);
+}
+
+TEST_F(MainDialogTest, DialogsAndMessageBoxesHaveFixedFrames) {
+    Build();
+    ExpectFixedFrame(dlg->GetDialog(), true);
+    EXPECT_EQ(dlg->GetDialog()->size(), dlg->MapDialogRect(0, 0, 434, 202).size());
+    dlg->GetDialog()->resize(300, 150);
+    EXPECT_EQ(dlg->GetDialog()->size(), dlg->MapDialogRect(0, 0, 434, 202).size());
+
+    bool checked = false;
+    auto inspectAndClose = [&checked] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        ExpectFixedFrame(box, false);
+        checked = true;
+        if (auto* button = box->findChild<QPushButton*>()) QTest::mouseClick(button, Qt::LeftButton);
+    };
+    QTimer::singleShot(0, inspectAndClose);
+    dlg->OnSysCommand(IDM_ABOUTBOX, 0);
+    EXPECT_TRUE(checked);
+    checked = false;
+    QTimer::singleShot(0, inspectAndClose);
+    AfxMessageBox(L"Sending OK!", MB_OK | MB_ICONINFORMATION);  // a real box: no recorder
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(MainDialogTest, ControlsLieInsideTheWindowAndTheirTextInsideItsBox) {
+    Build();
+    const QRect client = dlg->GetDialog()->rect();
+    for (QWidget* w : dlg->GetDialog()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isHidden()) continue;
+        EXPECT_TRUE(client.contains(w->geometry())) << w->objectName().toStdString();
+        // Nothing ends on the window's last row, where it would show as a line along the frame.
+        EXPECT_LT(w->geometry().bottom(), client.bottom()) << w->objectName().toStdString();
+    }
+    // The selected unit's box shows its text whole: descenders end above the bottom border.
+    auto* selected = Control<QLabel>(*dlg, IDC_STATIC_SELECTED);
+    auto inkBottom = [selected](const QString& text) {
+        selected->setText(text);
+        const QImage withText = selected->grab().toImage();
+        selected->setText(QString());
+        const QImage empty = selected->grab().toImage();
+        int bottom = -1;
+        for (int y = 0; y < withText.height(); ++y) {
+            for (int x = 0; x < withText.width(); ++x) {
+                if (withText.pixel(x, y) != empty.pixel(x, y)) bottom = y;
+            }
+        }
+        return bottom;
+    };
+    const int bottom = inkBottom(QStringLiteral("IP: gjpqy, MAC: 00-1A-2B-3C-4D-5E"));
+    ASSERT_GE(bottom, 0);
+    EXPECT_LT(bottom, selected->height() - selected->frameWidth() - 1) << "box height " << selected->height();
+    EXPECT_GT(bottom, inkBottom(QStringLiteral("IP: 10.0.0.20, MAC: 00-1A-2B-3C-4D-5E")));  // the descenders show
 }
 
 } // namespace

@@ -1,0 +1,152 @@
+#include "core/ConfigFile.h"
+
+#include "core/Paths.h"
+#include "support/CommaDecimalLocale.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using zf::test::TempDir;
+
+CString W(const std::string& path) { return CString(zf::cp::DecodeUtf8(path)); }
+
+class ConfigFile : public ::testing::Test {
+protected:
+    CString Write(const std::string& content, const std::string& name = "test.ini") { return W(m_dir.Write(name, content)); }
+    TempDir m_dir;
+};
+
+TEST_F(ConfigFile, IntegerKeysTakeTheFirstValidLine) {
+    struct Case { std::string content; int result; int value; };
+    const Case cases[] = {
+        {"Port = 10001\nPORT=20000\n", 1, 10001},
+        {"port = abc\nport = 7\n", 1, 7},
+        {"port = -\n", 0, -1},
+        {"other = 1\nname = x\n", 0, -1},
+        {" ; port = 5\nport = 5 ; old\n", 1, 5},
+        {"# port = 9\n\t port\t=\t12 \t\n", 1, 12},
+        {"[port]\nport = 3\n", 1, 3},
+        {"a = 1\r\nport = 4\r\nb = 2\r\n", 1, 4},
+        {"a = 1\nport = 8", 1, 8},        // the last line needs no line feed
+        {"port = 6", 1, 6},
+        {std::string("x = 2\0port = 3\n", 15), 0, -1},   // a NUL ends the text
+    };
+    for (const Case& c : cases) {
+        int value = 12345;
+        EXPECT_EQ(ReadConfigInt(Write(c.content), L"port", &value), c.result) << c.content;
+        EXPECT_EQ(value, c.value) << c.content;
+    }
+}
+
+TEST_F(ConfigFile, WhatAMissOrAnUnreadableFileLeavesInTheOutput) {
+    const CString other = Write("other = 1\nname2 = x\n");
+    int b = 77;
+    EXPECT_EQ(ReadConfigBool(other, L"flag", &b), 0);
+    EXPECT_EQ(b, 0);
+    CString s = L"untouched";
+    EXPECT_EQ(ReadConfigString(other, L"name", &s), 0);
+    EXPECT_EQ(s, L"untouched");
+    char by = 9;
+    short sh = 9;
+    int lo = 9;
+    float f = 9.0f;
+    EXPECT_EQ(ReadConfigByte(other, L"x", &by), 0);
+    EXPECT_EQ(ReadConfigShort(other, L"x", &sh), 0);
+    EXPECT_EQ(ReadConfigLong(other, L"x", &lo), 0);
+    EXPECT_EQ(ReadConfigFloat(other, L"x", &f), 0);
+    EXPECT_EQ(by, 0);
+    EXPECT_EQ(sh, 0);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(f, -1.0f);
+
+    // No file, a directory, a file of comments only: nothing is written.
+    for (const CString& path : {W(m_dir.File("missing.ini")), W(m_dir.Path()), Write("; only\n\n# comments\n")}) {
+        int v = 55;
+        EXPECT_EQ(ReadConfigInt(path, L"port", &v), 0);
+        EXPECT_EQ(v, 55);
+    }
+    EXPECT_EQ(ReadConfigInt(Write("port = 1\n"), L"port", nullptr), 1);
+}
+
+TEST_F(ConfigFile, TextValues) {
+    struct Case { const char* content; int result; const wchar_t* value; };
+    const Case cases[] = {
+        {"name =\n", 1, L""},
+        {"name = a = b\n", 1, L"a = b"},
+        {"NAME=  Jan Nov\xC3\xA1k  \r\n", 1, L"Jan Nov\u00e1k"},
+        {"name = ; not a comment\n", 1, L"; not a comment"},
+        {"x = 1\nname = last", 1, L"last"},
+    };
+    for (const Case& c : cases) {
+        CString value = L"before";
+        EXPECT_EQ(ReadConfigString(Write(c.content), L"name", &value), c.result) << c.content;
+        EXPECT_EQ(value, c.value) << c.content;
+    }
+}
+
+TEST_F(ConfigFile, BooleanValues) {
+    struct Case { const char* value; int result; int out; };
+    const Case cases[] = {
+        {"yes", 1, 1}, {"ano", 1, 1}, {"true", 1, 1}, {"1", 1, 1},
+        {"no", 1, 0}, {"ne", 1, 0}, {"false", 1, 0}, {"0", 1, 0},
+        {"Yes", 0, 0}, {"x", 0, 0}, {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        int out = 7;
+        EXPECT_EQ(ReadConfigBool(Write(std::string("flag = ") + c.value + "\n"), L"flag", &out), c.result) << c.value;
+        EXPECT_EQ(out, c.out) << c.value;
+    }
+}
+
+TEST_F(ConfigFile, NarrowAndWideNumbersKeepTheirLowBits) {
+    InBothLocales([this] {
+        const CString file = Write("b = 300\ns = 70000\nl = 4294967297\nf = 2.5\nfx = -\n", "numbers.ini");
+        char b = 0;
+        short s = 0;
+        int l = 0;
+        float f = 0;
+        EXPECT_EQ(ReadConfigByte(file, L"b", &b), 1);
+        EXPECT_EQ(static_cast<unsigned char>(b), 44);
+        EXPECT_EQ(ReadConfigByte(Write("bad = q\n"), L"bad", &b), 0);
+        EXPECT_EQ(static_cast<unsigned char>(b), 0xFF);   // the invalid value's -1, from the last line
+        EXPECT_EQ(ReadConfigByte(Write("bad = q\nz = 1\n"), L"bad", &b), 0);
+        EXPECT_EQ(static_cast<unsigned char>(b), 0);      // the default, written by a later line
+        EXPECT_EQ(ReadConfigShort(file, L"s", &s), 1);
+        EXPECT_EQ(static_cast<unsigned short>(s), 4464);
+        EXPECT_EQ(ReadConfigLong(file, L"l", &l), 1);
+        EXPECT_EQ(l, 1);
+        EXPECT_EQ(ReadConfigFloat(file, L"f", &f), 1);
+        EXPECT_EQ(f, 2.5f);
+        EXPECT_EQ(ReadConfigFloat(file, L"fx", &f), 0);
+        EXPECT_EQ(f, -1.0f);
+    });
+}
+
+TEST(ConfigLine, ParsersOfOneLine) {
+    CString v = L"keep";
+    EXPECT_EQ(ParseConfigLine(L"", L"a", &v), 0);
+    EXPECT_EQ(ParseConfigLine(L"#a = 1", L"a", &v), 0);
+    EXPECT_EQ(ParseConfigLine(L"b = 1", L"a", &v), 0);
+    EXPECT_EQ(v, L"keep");
+    EXPECT_EQ(ParseConfigLine(L"no equals sign", L"", &v), 1);   // keyless line: the whole line is the value
+    EXPECT_EQ(v, L"no equals sign");
+    EXPECT_EQ(ParseConfigLine(L"A = 1", L" a", &v), 0);          // the asked key is not trimmed
+    int n = 0;
+    EXPECT_EQ(ParseConfigInt(L"b = 1", L"a", &n), 0);
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(ParseConfigInt(L"a = 0x10", L"a", &n), 1);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(ParseConfigBool(L"a = t", L"a", nullptr), 1);
+}
+
+TEST(ConfigLine, DefaultPathBesideTheProgram) {
+    wchar_t dir[kPathBufferChars];
+    ASSERT_EQ(GetProgramDirectory(dir, nullptr, nullptr), 1);
+    EXPECT_EQ(GetIniFilePath(L""), CString(dir) + L"/test_core.ini");
+    EXPECT_EQ(GetIniFilePath(L"a.ini"), CString(dir) + L"/a.ini");
+}
+
+} // namespace
