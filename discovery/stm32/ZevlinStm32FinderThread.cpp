@@ -2,6 +2,7 @@
 
 #include "core/Crc32.h"
 #include "core/SysOut.h"
+#include "discovery/stm32/Stm32IniConfig.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/ZevlinStm32Socket.h"
 #include "net/AddressText.h"
@@ -24,6 +25,7 @@ struct MessageEntry {
 const MessageEntry kMessageMap[] = {
     {WM_USER + 1, &CZevlinStm32FinderThread::OnThreadStartSearching},
     {WM_USER + 2, &CZevlinStm32FinderThread::OnThreadSendNewIP},
+    {WM_USER + 4, &CZevlinStm32FinderThread::OnThreadSendConfigFromIni},
     {WM_USER + 5, &CZevlinStm32FinderThread::OnThreadWriteSettings},
     {WM_USER + 6, &CZevlinStm32FinderThread::OnThreadReadSettings},
 };
@@ -129,6 +131,12 @@ int CZevlinStm32FinderThread::ProcessPacket(const BYTE* pData, int nLen, const s
     state.szSentTargetMAC = m_szSentTargetMAC;
     const Stm32PacketVerdict verdict = EvaluateStm32Packet(pData, nLen, pFrom, state);
     WriteStm32LogLines(verdict, 0, verdict.nLinesBeforeAction);
+    // In test mode every answer is dumped in the key = value form, whatever its CRC test says.
+    if (m_bTestMode && verdict.bIsAnswer) {
+        const CString szDump =
+            DescribeReceivedRecord(verdict.szFromIP, nLen, verdict.bIdentOk, verdict.bCrcOk, &verdict.record, nullptr);
+        WriteReceivedRecordDump(ReceivedRecordDumpName(verdict.szFromIP), szDump);
+    }
     switch (verdict.action) {
     case Stm32PacketAction::AddToList:
         AddToList(verdict.info);
