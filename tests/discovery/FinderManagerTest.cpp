@@ -4,7 +4,6 @@
 
 #include "DeviceListFakes.h"
 #include "PortHolder.h"
-#include "discovery/netburner/NBurnCodec.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/Stm32Requests.h"
 #include "discovery/netburner/ZevlinNBurnFinder.h"
@@ -298,12 +297,7 @@ TEST_F(FinderManagerNet, NetBurnerDefaultConfigurationIsBroadcastOnce) {
     const auto configs = Received(log, "BURNW");
     ASSERT_EQ(configs.size(), 1u);
     const Bytes& d = configs[0].data;
-    ASSERT_EQ(d.size(), 153u);
-    const Bytes head = {0x42, 0x55, 0x52, 0x4E, 0x57, 0x00, 0x00, 0x00, 0x94, 0xC0, 0xA8, 0x01, 0xF1, 0xFF, 0xFF, 0xFF};
-    EXPECT_TRUE(std::equal(head.begin(), head.end(), d.begin()));
-    uint8_t rec[kNBurnConfigRecordSize];
-    ASSERT_EQ(BuildNBurnDefaultConfigRecord(L"00-03-F4-01-02-03", L"192.168.1.241", rec), 1);
-    EXPECT_EQ(d, MakeNBurnConfigDatagram(rec));
+    EXPECT_EQ(d, kDefaultConfigTo241);
     EXPECT_EQ(configs[0].Field("to"), "255.255.255.255");
     const auto ev = SimLogEntries(log, "EV", "nb-config");
     ASSERT_EQ(ev.size(), 1u);
@@ -317,6 +311,20 @@ TEST_F(FinderManagerNet, NetBurnerDefaultConfigurationIsBroadcastOnce) {
     EXPECT_EQ(Received(log, "BURNW").size(), 1u);
     ASSERT_EQ(notifier.texts.size(), 1u);
     EXPECT_EQ(notifier.threads[0], std::this_thread::get_id());
+
+    // Another program on the card's port: only the loopback's socket can be set up, and a send over the
+    // loopback reaches no unit, so nothing counts as sent and the user hears so.
+    zf::test::PortHolder other;
+    ASSERT_TRUE(other.Start(net.PcDevice(1)));  // the card's port only: the loopback's stays free
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-F4-01-02-03", L"192.168.1.241"), 0);
+    const std::string out = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(notifier.texts.size(), 2u);
+    EXPECT_EQ(notifier.texts[1], L"Can't send basic configuration through NBurn technology, isn't another running?");
+    EXPECT_TRUE(Has(out, "CNetBurnSocket::CNetBurnSocket() - Chyba, nezdarilo se Create() nebo Bind() socketu (IP: broadcast, "
+                         "errcode: 10048) (neni NBFinder uz otevren?)"))
+        << out;
+    EXPECT_EQ(Received(log, "BURNW").size(), 1u);
 }
 
 TEST_F(FinderManagerNet, ReadAndWriteSettings) {
@@ -460,29 +468,6 @@ TEST_F(FinderManagerNet, AnotherProgramOnThePortIsReported) {
           "CZevlinStm32Finder::FinishZevlinSearching() - vyprsel timeout 5s cekani na odpoved hledaciho vlakna! (ale nic nedelam)"})
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
     EXPECT_TRUE(SimLogEntries(log, "RX").empty());
-}
-
-// Sends over the loopback never count: with another program on the card's port, the default configuration
-// is not sent anywhere (only the loopback's socket could be set up) and the user hears so.
-TEST_F(FinderManagerNet, ADefaultConfigurationThatOnlyTheLoopbackCouldSendFails) {
-    if (!Enter({"10.77.1.20"})) return;
-    StartSim({"--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03"});
-    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodNBurn, 0);
-    RecordingNotifier notifier;
-    mgr.SetNotifier(&notifier);
-    FakeListBox list;
-    ASSERT_EQ(mgr.FindAndFillList(1, 0, 0, &list, nullptr), 1);
-    zf::test::PortHolder other;
-    ASSERT_TRUE(other.Start(net.PcDevice(1)));  // the card's port only: the loopback's stays free
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-F4-01-02-03", L"192.168.1.241"), 0);
-    const std::string out = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(notifier.texts.size(), 1u);
-    EXPECT_EQ(notifier.texts[0], L"Can't send basic configuration through NBurn technology, isn't another running?");
-    EXPECT_TRUE(Has(out, "CNetBurnSocket::CNetBurnSocket() - Chyba, nezdarilo se Create() nebo Bind() socketu (IP: broadcast, "
-                         "errcode: 10048) (neni NBFinder uz otevren?)"))
-        << out;
-    EXPECT_TRUE(Received(log, "BURNW").empty());
 }
 
 // An STM32 new IP whose send fails on the card does not count as done because the loopback's socket
