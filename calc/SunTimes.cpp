@@ -2,6 +2,7 @@
 
 #include "calc/JulianDay.h"
 #include "calc/TimeZone.h"
+#include "core/DateTimeText.h"
 #include "core/Rounding.h"
 #include "core/SysOut.h"
 #include "platform/winapi/CTime.h"
@@ -35,6 +36,31 @@ double HourAngle(double altitude, double latitude, double declination) {
 
 void Store(CString* out, const CString& text) {
     if (out) *out = text;
+}
+
+struct DawnDusk {
+    CString dawn, dusk, correctedDawn, correctedDusk;
+};
+
+// Dawn and dusk from the twilight middles' date-time texts, rounded to the minute and corrected; 0 when
+// a time could not be read (then "6:00" and "18:00") or a correction not applied (then the time itself).
+int DeriveDawnDusk(const CString& nightFallRise, const CString& nightFallSet, const CString& dawnCorrection,
+                   const CString& duskCorrection, DawnDusk* out) {
+    int ok = 1;
+    if (!RoundTimeToMinutes(nightFallRise, 1, &out->dawn) || !RoundTimeToMinutes(nightFallSet, 1, &out->dusk)) {
+        out->dawn = L"6:00";
+        out->dusk = L"18:00";
+        ok = 0;
+    }
+    if (!ApplyTimeOffset(out->dawn, dawnCorrection, &out->correctedDawn)) {
+        out->correctedDawn = out->dawn;
+        ok = 0;
+    }
+    if (!ApplyTimeOffset(out->dusk, duskCorrection, &out->correctedDusk)) {
+        out->correctedDusk = out->dusk;
+        ok = 0;
+    }
+    return ok;
 }
 
 } // namespace
@@ -85,4 +111,59 @@ void SunriseSunsetCalc(double julianDay, int bias, int daylightBias, double lati
                  L"cas poloviny obcan. soumraku pred vychodem sl.: %s, cas poloviny obcan. soumraku po zapadu sl.: %s, "
                  L"delka obcan. soumkraku: %0.2f min",
                  noon, rise, set, fallRise, fallSet, twilightMinutes);
+}
+
+int GetDawnDuskTimes(double latitude, double longitude, const CString& dawnCorrection, const CString& duskCorrection,
+                     CString* dawn, CString* dusk, CString* correctedDawn, CString* correctedDusk) {
+    CString nightFallRise, nightFallSet;
+    SunriseSunsetCalc(0.0, 0, 0, latitude, longitude, nullptr, nullptr, nullptr, &nightFallRise, &nightFallSet);
+    DawnDusk times;
+    const int ok = DeriveDawnDusk(nightFallRise, nightFallSet, dawnCorrection, duskCorrection, &times);
+    Store(dawn, times.dawn);
+    Store(dusk, times.dusk);
+    Store(correctedDawn, times.correctedDawn);
+    Store(correctedDusk, times.correctedDusk);
+    return ok;
+}
+
+int TestDawnDuskTimesCalculation() {
+    constexpr double kLatitude = 50.09, kLongitude = 14.4;
+    const CString dawnCorrection = L"+01:00", duskCorrection = L"+00:00";
+    int earliestDawn = 23 * 60 + 59, latestDusk = 0;
+    CString earliestText, latestText;
+    int ok = 1;
+    const CTime now = CTime::GetCurrentTime();
+    for (int year = 2000; year <= 2100; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            for (int day = 1; day <= 31; ++day) {
+                int bias = 0, daylightBias = 0;
+                const double jd = GetJulianDateAndZone(year, month, day, now.GetHour(), now.GetMinute(), now.GetSecond(),
+                                                       &bias, &daylightBias, nullptr);
+                CString noon, rise, set, fallRise, fallSet;
+                SunriseSunsetCalc(jd, bias, daylightBias, kLatitude, kLongitude, &noon, &rise, &set, &fallRise, &fallSet);
+                DawnDusk times;
+                if (!DeriveDawnDusk(fallRise, fallSet, dawnCorrection, duskCorrection, &times)) ok = 0;
+                int hour = 0, minute = 0;
+                if (ParseTimeHHMM(times.dawn, &hour, &minute)) {
+                    if (hour * 60 + minute < earliestDawn) {
+                        earliestDawn = hour * 60 + minute;
+                        earliestText.Format(L"min (dawn): %i-%02i-%02i : %02i:%02i", year, month, day, hour, minute);
+                    }
+                } else {
+                    ok = 0;
+                }
+                if (ParseTimeHHMM(times.dusk, &hour, &minute)) {
+                    if (hour * 60 + minute > latestDusk) {
+                        latestDusk = hour * 60 + minute;
+                        latestText.Format(L"max (dusk): %i-%02i-%02i : %02i:%02i", year, month, day, hour, minute);
+                    }
+                } else {
+                    ok = 0;
+                }
+                if (!ok) break;  // the rest of the month is skipped
+            }
+        }
+    }
+    WriteLnToLog(L"TestDawnDuskTimesCalculation() - %s, %s", earliestText, latestText);
+    return ok;
 }

@@ -4,6 +4,7 @@
 #include "core/SysOut.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/ZevlinStm32Socket.h"
+#include "discovery/ZevlinThreadMessages.h"
 #include "net/AddressText.h"
 
 #include <cassert>
@@ -15,17 +16,12 @@ CZevlinTimerMap<CZevlinStm32FinderThread> g_mapStm32Timers;
 
 namespace {
 
-using Handler = void (CZevlinStm32FinderThread::*)(WPARAM, CThreadParam&);
-struct MessageEntry {
-    UINT message;
-    Handler handler;
-};
 // The thread messages this worker serves.
-const MessageEntry kMessageMap[] = {
-    {WM_USER + 1, &CZevlinStm32FinderThread::OnThreadStartSearching},
-    {WM_USER + 2, &CZevlinStm32FinderThread::OnThreadSendNewIP},
-    {WM_USER + 5, &CZevlinStm32FinderThread::OnThreadWriteSettings},
-    {WM_USER + 6, &CZevlinStm32FinderThread::OnThreadReadSettings},
+const ZevlinMessageEntry<CZevlinStm32FinderThread> kMessageMap[] = {
+    {WM_ZEVLIN_START_SEARCHING, &CZevlinStm32FinderThread::OnThreadStartSearching},
+    {WM_ZEVLIN_SEND_NEW_IP, &CZevlinStm32FinderThread::OnThreadSendNewIP},
+    {WM_ZEVLIN_WRITE_SETTINGS, &CZevlinStm32FinderThread::OnThreadWriteSettings},
+    {WM_ZEVLIN_READ_SETTINGS, &CZevlinStm32FinderThread::OnThreadReadSettings},
 };
 
 } // namespace
@@ -62,13 +58,7 @@ int CZevlinStm32FinderThread::FinishZevlinSearching(int) {
 }
 
 BOOL CZevlinStm32FinderThread::OnThreadMessage(UINT message, WPARAM wParam, CThreadParam& lParam) {
-    for (const MessageEntry& e : kMessageMap) {
-        if (e.message == message) {
-            (this->*e.handler)(wParam, lParam);
-            return TRUE;
-        }
-    }
-    return FALSE;
+    return DispatchZevlinMessage(this, kMessageMap, message, wParam, lParam);
 }
 
 void CZevlinStm32FinderThread::RegisterTimer(UINT_PTR nId) { g_mapStm32Timers.Set(nId, this); }

@@ -22,6 +22,14 @@ std::unique_ptr<Stm32ThreadParams> TakeBlock(CZevlinStm32FinderThread* pWorker, 
     return lParam.Take<Stm32ThreadParams>();
 }
 
+// A request to the unit itself: its parsed address and the text the manager gave.
+Stm32Destination UnitDestination(const Stm32Target& target, const CString& szIP) {
+    Stm32Destination to;
+    std::memcpy(to.ip, target.ip, sizeof to.ip);
+    to.szText = szIP;
+    return to;
+}
+
 } // namespace
 
 void CZevlinStm32FinderThread::ClearReadSlot() {
@@ -81,30 +89,33 @@ int CZevlinStm32FinderThread::SendNewIP(const CString& szIP, const CString& szMA
 }
 
 int CZevlinStm32FinderThread::SendWritePacket(sZevSet* pRec, const CString& szIP, const CString& szMAC, int bBroadcast) {
-    if (!pRec) return 0;
+    Stm32Target target;
+    if (!pRec || !ParseStm32Target(szIP, szMAC, &target)) return 0;
     // The transaction id is taken only for a record that is sent.
-    uint8_t ip[4] = {};
-    uint8_t mac[6] = {};
-    if (!ParseIPv4ToBytes(szIP, ip) || !ParseMacText(szMAC, mac)) return 0;
-    if (!StampStm32WriteRequest(pRec, szIP, szMAC, NextTransactionId())) return 0;
-    return RecreateSocketsAndUDPSend(bBroadcast ? CString(L"255.255.255.255") : szIP, pRec);
+    StampStm32WriteRequest(pRec, target, NextTransactionId());
+    if (bBroadcast) return RecreateSocketsAndUDPSend(Stm32Destination{{255, 255, 255, 255}, L"255.255.255.255"}, pRec);
+    return RecreateSocketsAndUDPSend(UnitDestination(target, szIP), pRec);
 }
 
 int CZevlinStm32FinderThread::SendReadRequest(const CString& szIP, const CString& szMAC) {
-    uint8_t ip[4] = {};
-    uint8_t mac[6] = {};
-    if (!ParseIPv4ToBytes(szIP, ip) || !ParseMacText(szMAC, mac)) return 0;
-    sZevSet request = ZeroZevSet();
-    if (!BuildStm32ReadRequest(szIP, szMAC, NextTransactionId(), &request)) return 0;
+    Stm32Target target;
+    if (!ParseStm32Target(szIP, szMAC, &target)) return 0;
+    const sZevSet request = BuildStm32ReadRequest(target, NextTransactionId());
     // The answer goes to the read slot, not into list 1.
     m_bSearching = 0;
     ClearReadSlot();
-    return RecreateSocketsAndUDPSend(szIP, &request);
+    return RecreateSocketsAndUDPSend(UnitDestination(target, szIP), &request);
 }
 
 int CZevlinStm32FinderThread::RecreateSocketsAndUDPSend(const CString& szSendToIP, const sZevSet* pRec) {
-    uint8_t byaSendToIP[4] = {};
-    if (!pRec || !ParseIPv4ToBytes(szSendToIP, byaSendToIP)) return 0;
+    Stm32Destination sendTo{{}, szSendToIP};
+    if (!ParseIPv4ToBytes(szSendToIP, sendTo.ip)) return 0;
+    return RecreateSocketsAndUDPSend(sendTo, pRec);
+}
+
+int CZevlinStm32FinderThread::RecreateSocketsAndUDPSend(const Stm32Destination& sendTo, const sZevSet* pRec) {
+    if (!pRec) return 0;
+    const CString& szSendToIP = sendTo.szText;
     KillHelperThreads(0);
     CloseAllSockets();  // the device lists are not touched
     int bAnySent = 0;

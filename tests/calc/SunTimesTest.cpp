@@ -92,6 +92,54 @@ TEST(SunTimes, TodayComesFromTheClockAndTheZoneAndIsLogged) {
     EXPECT_EQ(log.find("Julianske", log.find("Julianske") + 1), std::string::npos);  // a given day: no zone line
 }
 
+TEST(SunTimes, TodaysDawnAndDuskWithCorrections) {
+    zf::test::ScopedTimeZone zone(zf::test::kCentralEurope);
+    zf::clock::ScopedFixedClock clock(1718971200000);  // 2024-06-21 12:00 UTC
+    zf::test::StderrCapture capture;
+    struct Case {
+        double latitude;
+        const wchar_t *dawnCorrection, *duskCorrection;
+        int result;
+        const wchar_t *dawn, *dusk, *correctedDawn, *correctedDusk;
+    };
+    const Case cases[] = {
+        {50.09, L"+00:30", L"-00:15", 1, L"04:31", L"21:40", L"05:01", L"21:25"},
+        {50.09, L"00:00", L"+23:00", 1, L"04:31", L"21:40", L"04:31", L"20:40"},
+        {50.09, L"0:30", L"-00:15", 0, L"04:31", L"21:40", L"04:31", L"21:25"},   // 4 characters: not applied
+        {50.09, L"+00:30", L"*01:00", 0, L"04:31", L"21:40", L"05:01", L"21:40"},
+        {70.0, L"+00:00", L"+00:00", 0, L"6:00", L"18:00", L"06:00", L"18:00"},    // midnight sun
+    };
+    for (const Case& c : cases) {
+        CString dawn, dusk, correctedDawn, correctedDusk;
+        EXPECT_EQ(GetDawnDuskTimes(c.latitude, 14.4, c.dawnCorrection, c.duskCorrection, &dawn, &dusk, &correctedDawn,
+                                   &correctedDusk),
+                  c.result)
+            << c.latitude << " " << c.dawnCorrection;
+        EXPECT_EQ(dawn, c.dawn);
+        EXPECT_EQ(dusk, c.dusk);
+        EXPECT_EQ(correctedDawn, c.correctedDawn);
+        EXPECT_EQ(correctedDusk, c.correctedDusk);
+    }
+    EXPECT_EQ(GetDawnDuskTimes(50.09, 14.4, L"+00:00", L"+00:00", nullptr, nullptr, nullptr, nullptr), 1);
+}
+
+// A century of days at one place: every day computes, and the extremes come out of the summer days.
+TEST(SunTimes, SelfTestOverACentury) {
+    zf::test::ScopedTimeZone zone(zf::test::kCentralEurope);
+    zf::clock::ScopedFixedClock clock(1718971200000);
+    zf::test::StderrCapture capture;
+    EXPECT_EQ(TestDawnDuskTimesCalculation(), 1);
+    const std::string log = capture.Finish();
+    const size_t summary = log.find("] TestDawnDuskTimesCalculation() - min (dawn): ");
+    ASSERT_NE(summary, std::string::npos);
+    const std::string line = log.substr(summary, log.find('\n', summary) - summary);
+    EXPECT_NE(line.find("-06-"), std::string::npos) << line;
+    EXPECT_NE(line.find(", max (dusk): "), std::string::npos) << line;
+    size_t results = 0;
+    for (size_t p = log.find("Vysledky:"); p != std::string::npos; p = log.find("Vysledky:", p + 1)) ++results;
+    EXPECT_EQ(results, 101u * 12u * 31u);
+}
+
 // "YYYY-MM-DDTHH:MM:SS" of UTC as seconds since 1970.
 long long UtcSeconds(const CString& text) {
     std::tm tm{};

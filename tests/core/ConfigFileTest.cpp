@@ -1,5 +1,7 @@
 #include "core/ConfigFile.h"
 
+#include "discovery/PrintCString.h"
+
 #include "core/Paths.h"
 #include "support/CommaDecimalLocale.h"
 #include "support/TempDir.h"
