@@ -137,6 +137,10 @@ int CNetBase::ConnectForServer(SOCKET sock, int nPort, int bListen, int nRecvBuf
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(nPort));
     sa.sin_addr.s_addr = htonl(INADDR_ANY);
+    // A TCP port whose last connections still wait out their close (TIME_WAIT) can be bound again at
+    // once, as on the platform; a port that another socket listens on stays taken.
+    int type = 0;
+    if (WsaGetSockOptInt(sock, SOL_SOCKET, SO_TYPE, &type) == 0 && type == SOCK_STREAM) WsaSetSockOptInt(sock, SOL_SOCKET, SO_REUSEADDR, 1);
     if (WsaBind(sock, sa) != 0) {
         WriteErrToLog(L"CNetBase::ConnectForServer() - chyba pri napojovani socketu (port: %i, Err.kod: %i)!\n", nPort, WSAGetLastError());
         return 0;

@@ -26,6 +26,8 @@ extern char g_szTerminA2[2048];
 // An answer of this many bytes counts as complete whatever it holds.
 inline constexpr int kMaxAnswerBytes = 262144000;
 
+class CWhoOccupiesMe;
+
 
 class CNetBase {
 public:
@@ -143,4 +145,7 @@ public:
     // *ppMsg null, *pnLen 0 and the flags telling why: *pbNoData when nothing came, *pbError otherwise.
     // A null pSock gives 0 with no output written; the other outputs may be null.
     static int ReadMsgFromNet(SOCKET* pSock, char** ppMsg, int* pnLen, char cTermin, int nTimeoutMs, int* pbError, int* pbNoData);
+
+    // The port listener's loop (see net/WhoOccupiesMe.h); runs on the listener's own thread.
+    static void WhoOccupiesMe_ServerThread(CWhoOccupiesMe* pServer);
 };
