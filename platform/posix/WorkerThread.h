@@ -121,6 +121,10 @@ public:
     // For CUdpSocket: watch / stop watching a socket's descriptor.
     void AddSocket(CUdpSocket* pSocket);
     void RemoveSocket(CUdpSocket* pSocket);
+    // For CUdpSocket: datagrams wait for a watched socket inside the process although its descriptor may
+    // not show them (a receiving socket shared with another loop read them): the loop calls its OnReceive
+    // as for a readable descriptor. Any thread; nothing for a socket that is not watched.
+    void NotifyReadable(CUdpSocket* pSocket);
 
     DWORD m_nThreadID = 0;
     // Kept for the framework's interface only: this loop never deletes its object. The owner stops the
@@ -161,6 +165,8 @@ private:
     void Wake();
     bool DispatchQueuedMessages();  // false after WM_QUIT
     void DispatchReadable(const std::vector<Watched>& ready);
+    // Adds the sockets told readable by NotifyReadable to ready (once each) and forgets them.
+    void TakeNotifiedReadable(std::vector<Watched>& ready);
     void DrainSockets();
     bool StillWatched(const Watched& w);
     int PollTimeoutMs();
@@ -176,6 +182,7 @@ private:
     std::deque<Message> m_queue;
     std::vector<Timer> m_timers;
     std::vector<Watched> m_sockets;
+    std::vector<std::uint64_t> m_notifiedReadable;  // serials of watched sockets told readable
     std::uint64_t m_nextSerial = 1;
 };
 
