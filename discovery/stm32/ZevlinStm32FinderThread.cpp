@@ -2,6 +2,7 @@
 
 #include "core/Crc32.h"
 #include "core/SysOut.h"
+#include "discovery/stm32/Stm32IniConfig.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/ZevlinStm32Socket.h"
 #include "discovery/ZevlinThreadMessages.h"
@@ -20,6 +21,7 @@ namespace {
 const ZevlinMessageEntry<CZevlinStm32FinderThread> kMessageMap[] = {
     {WM_ZEVLIN_START_SEARCHING, &CZevlinStm32FinderThread::OnThreadStartSearching},
     {WM_ZEVLIN_SEND_NEW_IP, &CZevlinStm32FinderThread::OnThreadSendNewIP},
+    {WM_ZEVLIN_SEND_CONFIG_FROM_INI, &CZevlinStm32FinderThread::OnThreadSendConfigFromIni},
     {WM_ZEVLIN_WRITE_SETTINGS, &CZevlinStm32FinderThread::OnThreadWriteSettings},
     {WM_ZEVLIN_READ_SETTINGS, &CZevlinStm32FinderThread::OnThreadReadSettings},
 };
@@ -119,6 +121,12 @@ int CZevlinStm32FinderThread::ProcessPacket(const BYTE* pData, int nLen, const s
     state.szSentTargetMAC = m_szSentTargetMAC;
     const Stm32PacketVerdict verdict = EvaluateStm32Packet(pData, nLen, pFrom, state);
     WriteStm32LogLines(verdict, 0, verdict.nLinesBeforeAction);
+    // In test mode every answer is dumped in the key = value form, whatever its CRC test says.
+    if (m_bTestMode && verdict.bIsAnswer) {
+        const CString szDump =
+            DescribeReceivedRecord(verdict.szFromIP, nLen, verdict.bIdentOk, verdict.bCrcOk, &verdict.record, nullptr);
+        WriteReceivedRecordDump(ReceivedRecordDumpName(verdict.szFromIP), szDump);
+    }
     switch (verdict.action) {
     case Stm32PacketAction::AddToList:
         AddToList(verdict.info);

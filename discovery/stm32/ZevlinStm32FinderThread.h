@@ -43,12 +43,17 @@ public:
     // ---- Requests for one unit (the finder manager posts them) ----
     // WM_ZEVLIN_SEND_NEW_IP: a new IP address (block fields szTargetIP, szTargetMAC, szNewIP).
     void OnThreadSendNewIP(WPARAM wParam, CThreadParam& lParam);
+    // WM_ZEVLIN_SEND_CONFIG_FROM_INI: a configuration from a key = value file (szTargetIP, szTargetMAC, szIniFile).
+    void OnThreadSendConfigFromIni(WPARAM wParam, CThreadParam& lParam);
     // WM_ZEVLIN_WRITE_SETTINGS: settings to write (szTargetIP, szTargetMAC, the record in byaData, nDataLen).
     void OnThreadWriteSettings(WPARAM wParam, CThreadParam& lParam);
     // WM_ZEVLIN_READ_SETTINGS: read the unit's settings (szTargetIP, szTargetMAC).
     void OnThreadReadSettings(WPARAM wParam, CThreadParam& lParam);
     // The senders: 1 when the record went out on at least one interface of the last search, else 0.
     int SendNewIP(const CString& szIP, const CString& szMAC, const CString& szNewIP);
+    // Nothing is sent for a file that does not exist. pszNewIP (may be null) gets the unit's address after
+    // the write: the file's ipDeviceAddress when it parses, else szIP.
+    int SendConfigFromIni(const CString& szIniFile, const CString& szIP, const CString& szMAC, CString* pszNewIP);
     // Stamps the write header, target and CRC into the caller's record and sends it (to the broadcast
     // address with bBroadcast, else to szIP).
     int SendWritePacket(sZevSet* pRec, const CString& szIP, const CString& szMAC, int bBroadcast);

@@ -1,9 +1,11 @@
-// The STM32 worker's requests for one unit: a new IP address, settings to write, settings to read. Each
-// goes out once from every interface of the last search; a write is released by the unit's confirmation
-// or by the third timer tick, a read by the unit's answer or by the third tick.
+// The STM32 worker's requests for one unit: a new IP address, a configuration from a key = value file,
+// settings to write, settings to read. Each goes out once from every interface of the last search; a write
+// is released by the unit's confirmation or by the third timer tick, a read by the unit's answer or by the
+// third tick.
 #include "discovery/stm32/ZevlinStm32FinderThread.h"
 
 #include "core/SysOut.h"
+#include "discovery/stm32/Stm32IniConfig.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/Stm32Requests.h"
 #include "discovery/stm32/ZevlinStm32Socket.h"
@@ -55,6 +57,19 @@ void CZevlinStm32FinderThread::OnThreadSendNewIP(WPARAM wParam, CThreadParam& lP
     m_bSendResult = SendNewIP(szTargetIP, szTargetMAC, szNewIP);
 }
 
+void CZevlinStm32FinderThread::OnThreadSendConfigFromIni(WPARAM wParam, CThreadParam& lParam) {
+    std::unique_ptr<Stm32ThreadParams> block = TakeBlock(this, wParam, lParam);
+    if (!block) return;
+    const CString szTargetIP = block->szTargetIP;
+    const CString szTargetMAC = block->szTargetMAC;
+    const CString szIniFile = block->szIniFile;
+    block.reset();
+    m_evWriteConfirmed.ResetEvent();
+    m_szSentTargetIP = szTargetIP;
+    m_szSentTargetMAC = szTargetMAC;
+    m_bSendResult = SendConfigFromIni(szIniFile, szTargetIP, szTargetMAC, nullptr);
+}
+
 void CZevlinStm32FinderThread::OnThreadWriteSettings(WPARAM wParam, CThreadParam& lParam) {
     std::unique_ptr<Stm32ThreadParams> block = TakeBlock(this, wParam, lParam);
     if (!block) return;
@@ -86,6 +101,16 @@ int CZevlinStm32FinderThread::SendNewIP(const CString& szIP, const CString& szMA
     sZevSet rec = ZeroZevSet();
     if (!BuildStm32NewIPRecord(szNewIP, &rec)) return 0;  // nothing sent, no socket touched
     return SendWritePacket(&rec, szIP, szMAC, 1);
+}
+
+int CZevlinStm32FinderThread::SendConfigFromIni(const CString& szIniFile, const CString& szIP, const CString& szMAC,
+                                                CString* pszNewIP) {
+    sZevSet rec = ZeroZevSet();
+    CString szNewIP;
+    if (!BuildStm32WriteRecordFromIni(szIniFile, szIP, &rec, &szNewIP)) return 0;
+    const int result = SendWritePacket(&rec, szIP, szMAC, 1);
+    if (pszNewIP) *pszNewIP = szNewIP;
+    return result;
 }
 
 int CZevlinStm32FinderThread::SendWritePacket(sZevSet* pRec, const CString& szIP, const CString& szMAC, int bBroadcast) {
