@@ -95,7 +95,8 @@ public:
     // nTimeoutMs (below 0: 1200) since the last data, a closed connection without data or a socket error
     // give 0; with 0 an overflow buffer is released again, so only the part in pszRecBuf remains. Each
     // growth of the buffer adds nGrowBy bytes (below 0: 4096) and doubles nGrowBy. *pnReceived (may be
-    // null) gets the count of bytes received.
+    // null) gets the count of bytes received; after a 0 that count may exceed what pszRecBuf holds (its
+    // first nRecBufSize - 1 bytes).
     // *ppszOverflowBuf must be null on entry (every caller passes a null pointer): it is only written,
     // never released, so a buffer of the caller's is never freed here. The caller releases the buffer it
     // gets with delete[].
