@@ -27,6 +27,6 @@ for target in "${targets[@]}"; do
     echo "$target: FAILED (see $log)" >&2
     exit 1
   fi
-  # The last status line (runs, coverage, corpus) and the run count.
+  # Its last status line: runs, coverage, corpus.
   echo "$target: $(grep -E '^#[0-9]+' "$log" | tail -n 1)"
 done
