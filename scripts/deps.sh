@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libgtest-dev qt6-base-dev libcurl4-openssl-dev zlib1g-dev
-      locales-all fonts-liberation iproute2 util-linux xvfb)
+      locales-all fonts-liberation iproute2 util-linux xvfb libxext-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
