@@ -100,6 +100,14 @@ int ParseConfigFloat(CString szLine, CString szKey, float* pfValue) {
     return ParseTyped<float>(szLine, szKey, pfValue, -1.0f, [](const CString& v, int* valid) { return ParseFloatText(v, valid); });
 }
 
+int ParseConfigInt64(CString szLine, CString szKey, int64_t* pnValue) {
+    return ParseTyped<int64_t>(szLine, szKey, pnValue, -1, [](const CString& v, int* valid) {
+        int64_t value = -1;
+        ParseInt64Text(v, &value, valid);
+        return value;
+    });
+}
+
 int ReadConfigString(CString szFile, CString szKey, CString* pszValue) {
     return ReadTyped(szFile, szKey, pszValue, ParseConfigLine);
 }
@@ -109,6 +117,7 @@ int ReadConfigByte(CString szFile, CString szKey, char* pValue) { return ReadTyp
 int ReadConfigShort(CString szFile, CString szKey, short* pValue) { return ReadTyped(szFile, szKey, pValue, ParseConfigShort); }
 int ReadConfigLong(CString szFile, CString szKey, int* pnValue) { return ReadTyped(szFile, szKey, pnValue, ParseConfigLong); }
 int ReadConfigFloat(CString szFile, CString szKey, float* pfValue) { return ReadTyped(szFile, szKey, pfValue, ParseConfigFloat); }
+int ReadConfigInt64(CString szFile, CString szKey, int64_t* pnValue) { return ReadTyped(szFile, szKey, pnValue, ParseConfigInt64); }
 
 CString GetIniFilePath(CString szName) {
     std::vector<wchar_t> dir(kPathBufferChars, 0), program(kPathBufferChars, 0);

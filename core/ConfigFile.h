@@ -16,6 +16,7 @@
 //   Byte   ParseIntText, low 8 bits                                   0
 //   Short  ParseIntText, low 16 bits                                  0
 //   Long   ParseInt64Text, low 32 bits                                0
+//   Int64  ParseInt64Text, the whole value (for range tests)         -1
 //   Float  ParseFloatText                                            -1.0
 // A matching line with an invalid value writes the parser's result for it (-1 for the numbers, 0 for the
 // boolean). Texts are written only on a match.
@@ -25,6 +26,8 @@
 #pragma once
 
 #include "platform/winapi/CString.h"
+
+#include <cstdint>
 
 // ---- one line ----
 // 0 for an empty or comment line and for another key (value untouched); 1 when the key matches, and
@@ -37,6 +40,7 @@ int ParseConfigByte(CString szLine, CString szKey, char* pValue);
 int ParseConfigShort(CString szLine, CString szKey, short* pValue);
 int ParseConfigLong(CString szLine, CString szKey, int* pnValue);
 int ParseConfigFloat(CString szLine, CString szKey, float* pfValue);
+int ParseConfigInt64(CString szLine, CString szKey, int64_t* pnValue);
 
 // ---- a whole file ----
 // 1 when a line with the key and a valid value was found. After 0 the output holds what the last
@@ -48,6 +52,7 @@ int ReadConfigByte(CString szFile, CString szKey, char* pValue);
 int ReadConfigShort(CString szFile, CString szKey, short* pValue);
 int ReadConfigLong(CString szFile, CString szKey, int* pnValue);
 int ReadConfigFloat(CString szFile, CString szKey, float* pfValue);
+int ReadConfigInt64(CString szFile, CString szKey, int64_t* pnValue);
 
 // The program directory joined with szName; an empty name means the program's base name with ".ini".
 CString GetIniFilePath(CString szName);

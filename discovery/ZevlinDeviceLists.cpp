@@ -57,20 +57,24 @@ void CZevlinDeviceLists::CreateZNList2(int bCheckDuplicates) {
             m_lstZevlinList2.push_back(c);
             continue;
         }
-        if (c.bnIsHalvoria) {
-            ZevlinInfo head1 = c;
-            head1.bListenCheck1 = 0;
-            head1.nListenPort1 = -1;
-            m_lstZevlinList2.push_back(head1);
-            ZevlinInfo head2 = c;
-            head2.bListenCheck0 = 0;
-            head2.nListenPort0 = -1;
-            m_lstZevlinList2.push_back(head2);
-        } else {
-            m_lstZevlinList2.push_back(c);
-        }
+        AppendPortEntries(c);
     }
 }   // list 2's lock is released before list 1's
+
+void CZevlinDeviceLists::AppendPortEntries(const ZevlinInfo& info) {
+    if (!info.bnIsHalvoria) {
+        m_lstZevlinList2.push_back(info);
+        return;
+    }
+    ZevlinInfo head1 = info;
+    head1.bListenCheck1 = 0;
+    head1.nListenPort1 = -1;
+    m_lstZevlinList2.push_back(head1);
+    ZevlinInfo head2 = info;
+    head2.bListenCheck0 = 0;
+    head2.nListenPort0 = -1;
+    m_lstZevlinList2.push_back(head2);
+}
 
 void CZevlinDeviceLists::MarkDuplicateIPs() { ::MarkDuplicateIPs(&m_lstZevlinList, m_pLockList.get()); }
 

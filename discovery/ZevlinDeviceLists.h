@@ -63,6 +63,10 @@ public:
     void FillDeviceCombo(IDeviceComboBox* pCombo, const CString& szPreselect, int nPort, int bPorts);
 
 protected:
+    // Appends the record to list 2 (the caller holds its lock): once, or for a two-head unit twice, head 1
+    // with head 2 switched off, then head 2 with head 1 switched off.
+    void AppendPortEntries(const ZevlinInfo& info);
+
     ZevlinList m_lstZevlinList;
     ZevlinList m_lstZevlinList2;
     std::unique_ptr<ZevlinListLock> m_pLockList;

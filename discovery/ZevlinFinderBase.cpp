@@ -1,6 +1,7 @@
 #include "discovery/ZevlinFinderBase.h"
 
 #include "core/SysOut.h"
+#include "discovery/ZevlinThreadMessages.h"
 
 #include <chrono>
 #include <thread>
@@ -41,7 +42,7 @@ int CZevlinFinderBase::PostSearch(WPARAM wParam, LPARAM lParam) {
     }
     // An end of an earlier operation that nobody waited for must not end this search's wait at once.
     p->m_evSearchFinished.ResetEvent();
-    m_bStartPosted = p->PostThreadMessage(WM_USER + 1, wParam, lParam);
+    m_bStartPosted = p->PostThreadMessage(WM_ZEVLIN_START_SEARCHING, wParam, lParam);
     return m_bStartPosted;
 }
 

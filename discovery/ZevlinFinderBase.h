@@ -21,7 +21,7 @@ public:
 protected:
     // The finder's worker; null when there is none.
     virtual CZevlinBaseFinderThread* Worker() const = 0;
-    // Posts the search (WM_USER+1) after clearing an old end of search; the result, also in m_bStartPosted.
+    // Posts the search (WM_ZEVLIN_START_SEARCHING) after clearing an old end of search; the result, also in m_bStartPosted.
     int PostSearch(WPARAM wParam, LPARAM lParam);
     // After a posted start: 1000 ms pause, then up to nTimeoutMs for the worker's end of search. false when
     // the start was not posted or the wait ran out (logged as pszClass's FinishZevlinSearching()).

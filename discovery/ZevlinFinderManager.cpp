@@ -5,6 +5,7 @@
 #include "core/TextConversion.h"
 #include "discovery/netburner/ZevlinNBurnFinder.h"
 #include "discovery/stm32/ZevlinStm32Finder.h"
+#include "discovery/ZevlinThreadMessages.h"
 #include "net/NetBase.h"
 #include "platform/posix/ThreadHelpers.h"
 
@@ -228,7 +229,7 @@ int CZevlinFinderManager::SendNewIPOrDefaults(int bStm32, CString szIP, CString 
         block->szTargetIP = szIP;
         block->szTargetMAC = szMAC;
         block->szNewIP = szNewIP;
-        return PostStm32WriteAndWait(WM_USER + 2, std::move(block));
+        return PostStm32WriteAndWait(WM_ZEVLIN_SEND_NEW_IP, std::move(block));
     }
     CZevlinNBurnFinderThread* pWorker = m_pNBurnFinder ? m_pNBurnFinder->m_pNBThrd : nullptr;
     if (!pWorker) return 0;
@@ -239,7 +240,7 @@ int CZevlinFinderManager::SendNewIPOrDefaults(int bStm32, CString szIP, CString 
     pWorker->m_evConfigSent.ResetEvent();
     pWorker->m_bConfigSentOk = 0;
     pWorker->TakeUserMessage();  // an old message belongs to an earlier request
-    pWorker->PostThreadMessage(WM_USER + 2, ManagerParam(this), CThreadParam(std::move(block)));
+    pWorker->PostThreadMessage(WM_ZEVLIN_SEND_NEW_IP, ManagerParam(this), CThreadParam(std::move(block)));
     Sleep(1000);
     const BOOL bCame = pWorker->m_evConfigSent.Lock(kRequestWaitMs);
     const int result = bCame && pWorker->m_bConfigSentOk ? 1 : 0;
@@ -255,7 +256,7 @@ int CZevlinFinderManager::SendConfigFromIniFile(CString szIP, CString szMAC, CSt
     block->szTargetIP = szIP;
     block->szTargetMAC = szMAC;
     block->szIniFile = szIniFile;
-    return PostStm32WriteAndWait(WM_USER + 4, std::move(block));
+    return PostStm32WriteAndWait(WM_ZEVLIN_SEND_CONFIG_FROM_INI, std::move(block));
 }
 
 int CZevlinFinderManager::WriteSettings(CString szIP, CString szMAC, const sZevSet* pRecord) {
@@ -266,7 +267,7 @@ int CZevlinFinderManager::WriteSettings(CString szIP, CString szMAC, const sZevS
     block->szTargetMAC = szMAC;
     std::memcpy(block->byaData, pRecord, kZevSetSize);
     block->nDataLen = kZevSetSize;
-    return PostStm32WriteAndWait(WM_USER + 5, std::move(block));
+    return PostStm32WriteAndWait(WM_ZEVLIN_WRITE_SETTINGS, std::move(block));
 }
 
 int CZevlinFinderManager::ReadSettings(CString szIP, CString szMAC, ZevlinInfo* pOut) {
@@ -282,7 +283,7 @@ int CZevlinFinderManager::ReadSettings(CString szIP, CString szMAC, ZevlinInfo* 
     block->nDataLen = 0;
     pWorker->m_evReadAnswered.ResetEvent();
     pWorker->ClearReadSlot();
-    pWorker->PostThreadMessage(WM_USER + 6, ManagerParam(this), CThreadParam(std::move(block)));
+    pWorker->PostThreadMessage(WM_ZEVLIN_READ_SETTINGS, ManagerParam(this), CThreadParam(std::move(block)));
     Sleep(100);
     const BOOL bCame = pWorker->m_evReadAnswered.Lock(kRequestWaitMs);
     const ZevlinInfo slot = pWorker->GetReadSlot();

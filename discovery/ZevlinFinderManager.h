@@ -12,6 +12,7 @@
 #include "discovery/IDeviceCountWnd.h"
 #include "discovery/IDeviceListBox.h"
 #include "discovery/stm32/ZevSet.h"
+#include "discovery/ZevlinFindMethod.h"
 #include "discovery/ZevlinInfo.h"
 #include "discovery/ZevlinList.h"
 #include "platform/winapi/CString.h"
@@ -31,8 +32,8 @@ public:
 
 class CZevlinFinderManager {
 public:
-    // Search methods.
-    enum : int { kMethod10Style = 0, kMethodNBurn = 1, kMethodStm32 = 2, kMethodAll = 3 };
+    // The search methods, also as CZevlinFinderManager::kMethodAll and so on.
+    using enum ZevlinFindMethod;
     // How long a request waits for its worker.
     static constexpr int kRequestWaitMs = 5000;
 
@@ -83,7 +84,7 @@ public:
     ZevlinList m_lstZevlinListAll;  // merged list of "Find All"; used on the user-interface thread only
 
 private:
-    // Posts an STM32 write-type request (WM_USER+2, +4, +5) and waits for its confirmation or third tick.
+    // Posts an STM32 write-type request (new IP, ini configuration, settings) and waits for its confirmation or third tick.
     int PostStm32WriteAndWait(unsigned nMessage, std::unique_ptr<Stm32ThreadParams> block);
 
     IZevlinFinderNotifier* m_pNotifier = nullptr;

@@ -1,13 +1,13 @@
 #include "ui/DialogTemplates.h"
 
+#include "core/ResourceStrings.h"
 #include "ui/DialogDefs.h"
+#include "ui/ProgramVersion.h"
 #include "ui/Resource.h"
 
 const wchar_t* LoadResourceString(int id) {
-    switch (id) {
-    case IDS_ABOUTBOX: return L"&About Zevlin Finder...";
-    default: return L"";
-    }
+    const wchar_t* text = id < 0 ? nullptr : FindResourceString(static_cast<unsigned>(id));
+    return text ? text : L"";
 }
 
 const DlgTemplate& MainDialogTemplate() {
@@ -43,7 +43,7 @@ const DlgTemplate& AboutDialogTemplate() {
         IDD_ABOUTBOX, L"About ZevlinFinder", 170, 62, L"MS Shell Dlg", 10, 0,
         {
             {IDC_STATIC_ABOUT_ICON, CtlKind::Static, L"", 14, 14, 21, 20, 0},
-            {IDC_STATIC_ABOUT_NAME, CtlKind::Static, L"ZevlinFinder, Version 3.0.0.19", 42, 14, 114, 8, kCtlNoWrap},
+            {IDC_STATIC_ABOUT_NAME, CtlKind::Static, L"ZevlinFinder, Version " ZF_PROGRAM_VERSION, 42, 14, 114, 8, kCtlNoWrap},
             {IDC_STATIC_ABOUT_TEXT, CtlKind::Static, L"Finds and configures Zevlin units", 42, 26, 114, 8, kCtlNoWrap},
             {IDOK, CtlKind::PushButton, L"OK", 113, 41, 50, 14, kCtlTabStop},
         }};

@@ -7,6 +7,7 @@
 #include "platform/winapi/CString.h"
 #include "discovery/IDeviceCountWnd.h"
 #include "discovery/IDeviceListBox.h"
+#include "discovery/ZevlinFindMethod.h"
 #include "discovery/ZevlinInfo.h"
 
 #include <memory>
@@ -16,7 +17,7 @@ public:
     virtual ~IZevlinFinderManager() = default;
 
     virtual int GetFindMethod() = 0;
-    // Searches with `nMethod` (1 NetBurner, 2 STM32, 3 both), fills the list box with one line per
+    // Searches with `nMethod` (a ZevlinFindMethod), fills the list box with one line per
     // unit (or unit and port with `bPorts`) and writes the unit count into `pCountWnd`; 1 when the
     // search ended in time.
     virtual int FindAndFillList(int nMethod, int bPorts, int nFlag, IDeviceListBox* pList, IDeviceCountWnd* pCountWnd) = 0;

@@ -6,6 +6,7 @@
 #include "ui/ZevlinFinderApp.h"
 
 #include "core/SysOut.h"
+#include "ui/ProgramVersion.h"
 #include "ui/QtText.h"
 #include "ui/QtUiHooks.h"
 #include "ui/ZevlinFinderDlg.h"
@@ -75,7 +76,7 @@ int ZevlinFinderMain(int argc, char** argv) {
     g_startingWindowSystem = false;
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("ZevlinFinder"));
-    QApplication::setApplicationVersion(QStringLiteral("3.0.0.19"));
+    QApplication::setApplicationVersion(QStringLiteral(ZF_PROGRAM_VERSION));
     // The application object took the user's locale; our number and text conversions keep the "C" one.
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_CTYPE, "C");

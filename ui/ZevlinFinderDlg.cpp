@@ -10,6 +10,7 @@
 #include "ui/ControlValues.h"
 #include "ui/DialogTemplates.h"
 #include "ui/MessageBox.h"
+#include "ui/ProgramVersion.h"
 #include "ui/Resource.h"
 #include "ui/UnitAddressCheck.h"
 
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr const wchar_t* kProgramName = L"ZevlinFinder";
-constexpr const wchar_t* kProgramVersion = L"3.0.0.19";
+constexpr const wchar_t* kProgramVersion = L"" ZF_PROGRAM_VERSION;
 constexpr const wchar_t* kDefaultIniFile = L"Data_forWrite.ini";
 constexpr const wchar_t* kDefaultNewIP = L"192.168.1.241";
 // The developers' test switch: off in every build that leaves the house.
@@ -50,7 +51,7 @@ ZevlinFinderDlgServices ZevlinFinderDlgServices::System() {
 }
 
 CZevlinFinderDlg::CZevlinFinderDlg(CWnd* parent)
-    : CZevlinFinderDlg(CreateZevlinFinderManager(kTestSwitch ? 2 : 3, kTestSwitch ? 1 : 0), ZevlinFinderDlgServices::System(),
+    : CZevlinFinderDlg(CreateZevlinFinderManager(kTestSwitch ? kMethodStm32 : kMethodAll, kTestSwitch ? 1 : 0), ZevlinFinderDlgServices::System(),
                        parent) {}
 
 CZevlinFinderDlg::CZevlinFinderDlg(std::unique_ptr<IZevlinFinderManager> manager, ZevlinFinderDlgServices services, CWnd* parent)
@@ -133,10 +134,10 @@ BOOL CZevlinFinderDlg::OnInitDialog() {
     m_ipNewIP.EnableWindow(FALSE);
 
     const int method = m_FinderManager->GetFindMethod();
-    m_rdFindAll.SetCheck(method == 3 ? BST_CHECKED : BST_UNCHECKED);
-    m_rdFindNBurn.SetCheck(method == 1 ? BST_CHECKED : BST_UNCHECKED);
-    m_rdFindStm32.SetCheck(method == 2 ? BST_CHECKED : BST_UNCHECKED);
-    m_btnSendNewIP.SetWindowText(method == 2 ? L"Send new IP" : L"Send default config and new IP");
+    m_rdFindAll.SetCheck(method == kMethodAll ? BST_CHECKED : BST_UNCHECKED);
+    m_rdFindNBurn.SetCheck(method == kMethodNBurn ? BST_CHECKED : BST_UNCHECKED);
+    m_rdFindStm32.SetCheck(method == kMethodStm32 ? BST_CHECKED : BST_UNCHECKED);
+    m_btnSendNewIP.SetWindowText(method == kMethodStm32 ? L"Send new IP" : L"Send default config and new IP");
 
     if (kTestSwitch) m_btnHelper1.ShowWindow(SW_SHOW);
     return FALSE;
@@ -202,10 +203,10 @@ void CZevlinFinderDlg::OnButtonFind() {
     ShowMyIP();
     m_stSelected.SetWindowText(L"");
 
-    int method = 3;
-    if (m_rdFindAll.GetCheck() == BST_CHECKED) method = 3;
-    else if (m_rdFindNBurn.GetCheck() == BST_CHECKED) method = 1;
-    else if (m_rdFindStm32.GetCheck() == BST_CHECKED) method = 2;
+    int method = kMethodAll;
+    if (m_rdFindAll.GetCheck() == BST_CHECKED) method = kMethodAll;
+    else if (m_rdFindNBurn.GetCheck() == BST_CHECKED) method = kMethodNBurn;
+    else if (m_rdFindStm32.GetCheck() == BST_CHECKED) method = kMethodStm32;
 
     int ok = 0;
     {

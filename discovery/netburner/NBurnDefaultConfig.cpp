@@ -31,13 +31,25 @@ constexpr int kTail = 142;
 
 } // namespace
 
-int BuildNBurnDefaultConfigRecord(const CString& szMAC, const CString& szNewIP, uint8_t* pRecord) {
-    if (!pRecord) return 0;
-    uint8_t ip[4] = {};
-    if (!ParseIPv4ToBytes(szNewIP, ip)) return 0;
-    uint8_t mac[6] = {};
-    ParseMacText(szMAC, mac);  // all zero when it does not parse
+bool ParseNBurnConfigTarget(const CString& szMAC, const CString& szNewIP, NBurnConfigTarget* pOut) {
+    NBurnConfigTarget t;
+    if (!pOut || !ParseIPv4ToBytes(szNewIP, t.newIP)) return false;
+    ParseMacText(szMAC, t.mac);  // all zero when it does not parse
+    *pOut = t;
+    return true;
+}
 
+int BuildNBurnDefaultConfigRecord(const CString& szMAC, const CString& szNewIP, uint8_t* pRecord) {
+    NBurnConfigTarget target;
+    if (!pRecord || !ParseNBurnConfigTarget(szMAC, szNewIP, &target)) return 0;
+    BuildNBurnDefaultConfigRecord(target, pRecord);
+    return 1;
+}
+
+void BuildNBurnDefaultConfigRecord(const NBurnConfigTarget& target, uint8_t* pRecord) {
+    if (!pRecord) return;
+    const uint8_t* ip = target.newIP;
+    const uint8_t* mac = target.mac;
     uint8_t r[kNBurnConfigRecordSize] = {};
     PutBigEndian32(r + kLength, kNBurnConfigRecordSize);
     std::memcpy(r + kIP, ip, 4);
@@ -62,5 +74,4 @@ int BuildNBurnDefaultConfigRecord(const CString& szMAC, const CString& szNewIP, 
     const uint8_t tail[6] = {0x10, 0x61, 0x00, 0x01, 0x05, 0xA7};  // 0xA705 little-endian at the end
     std::memcpy(r + kTail, tail, 6);
     std::memcpy(pRecord, r, sizeof(r));
-    return 1;
 }

@@ -14,7 +14,7 @@ public:
     CZevlinNBurnFinder(const CZevlinNBurnFinder&) = delete;
     CZevlinNBurnFinder& operator=(const CZevlinNBurnFinder&) = delete;
 
-    // Posts the search (WM_USER+1): bWebPages in the low word of lParam, bPingAndAIndex in the high word.
+    // Posts the search (WM_ZEVLIN_START_SEARCHING): bWebPages in the low word of lParam, bPingAndAIndex in the high word.
     // The result of the post, also kept in m_bStartPosted.
     virtual int StartZevlinSearching(int bWebPages, int bPingAndAIndex, int nUnused);
     // After a posted start: 1000 ms pause, then up to nTimeoutMs (negative: 5000) for the worker's end of

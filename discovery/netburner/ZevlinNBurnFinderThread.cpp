@@ -3,6 +3,7 @@
 #include "core/SysOut.h"
 #include "discovery/netburner/NBurnCodec.h"
 #include "discovery/netburner/NetBurnSocket.h"
+#include "discovery/ZevlinThreadMessages.h"
 #include "net/AddressText.h"
 
 #include <cassert>
@@ -11,15 +12,10 @@ CZevlinTimerMap<CZevlinNBurnFinderThread> g_mapNBurnTimers;
 
 namespace {
 
-using Handler = void (CZevlinNBurnFinderThread::*)(WPARAM, CThreadParam&);
-struct MessageEntry {
-    UINT message;
-    Handler handler;
-};
 // The thread messages this worker serves.
-const MessageEntry kMessageMap[] = {
-    {WM_USER + 1, &CZevlinNBurnFinderThread::OnThreadStartSearching},
-    {WM_USER + 2, &CZevlinNBurnFinderThread::OnThreadSendNewIP},
+const ZevlinMessageEntry<CZevlinNBurnFinderThread> kMessageMap[] = {
+    {WM_ZEVLIN_START_SEARCHING, &CZevlinNBurnFinderThread::OnThreadStartSearching},
+    {WM_ZEVLIN_SEND_NEW_IP, &CZevlinNBurnFinderThread::OnThreadSendNewIP},
 };
 
 } // namespace
@@ -54,13 +50,7 @@ int CZevlinNBurnFinderThread::FinishZevlinSearching(int) {
 }
 
 BOOL CZevlinNBurnFinderThread::OnThreadMessage(UINT message, WPARAM wParam, CThreadParam& lParam) {
-    for (const MessageEntry& e : kMessageMap) {
-        if (e.message == message) {
-            (this->*e.handler)(wParam, lParam);
-            return TRUE;
-        }
-    }
-    return FALSE;
+    return DispatchZevlinMessage(this, kMessageMap, message, wParam, lParam);
 }
 
 void CZevlinNBurnFinderThread::RegisterTimer(UINT_PTR nId) { g_mapNBurnTimers.Set(nId, this); }

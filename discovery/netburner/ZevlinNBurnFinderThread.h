@@ -3,6 +3,7 @@
 #pragma once
 
 #include "discovery/ZevlinBaseFinderThread.h"
+#include "discovery/netburner/NBurnDefaultConfig.h"
 
 #include <atomic>
 
@@ -18,7 +19,7 @@ public:
     int StartZevlinSearching(int, int, int) override;
     int FinishZevlinSearching(int) override;
 
-    // WM_USER+1: low word of lParam = build list 2 from the web pages; high word = ping first and read
+    // WM_ZEVLIN_START_SEARCHING: low word of lParam = build list 2 from the web pages; high word = ping first and read
     // "aindex.html" first.
     void OnThreadStartSearching(WPARAM wParam, CThreadParam& lParam);
     // Sends the request from every interface except the local host; 1 when one went out and the timer runs.
@@ -27,17 +28,19 @@ public:
     // pOut receives the record built (a cleared one for anything else).
     int ProcessPacket(const BYTE* pData, int nLen, const sockaddr_in* pFrom, ZevlinInfo* pOut);
 
-    // WM_USER+2: a default configuration with a new IP address for one unit (block NBurnThreadParams).
+    // WM_ZEVLIN_SEND_NEW_IP: a default configuration with a new IP address for one unit (block NBurnThreadParams).
     void OnThreadSendNewIP(WPARAM wParam, CThreadParam& lParam);
     // Builds the configuration record for the unit szMAC and the address szNewIP and broadcasts it from
     // every interface of the last search; 1 when it went out (all bytes) on at least one of them. 0 at
     // once, nothing sent, for an address text that is not valid.
     int SendDefaultConfigAndNewIP(const CString& szMAC, const CString& szNewIP);
+    // The same for a parsed unit and address.
+    int SendDefaultConfig(const NBurnConfigTarget& target);
     // A message for the user that this worker, having no user interface, hands over instead of showing
     // it: the manager takes it on the user-interface thread. Empty when there is none.
     CString TakeUserMessage();
 
-    CEvent m_evConfigSent{FALSE, FALSE};  // a WM_USER+2 send is done
+    CEvent m_evConfigSent{FALSE, FALSE};  // a default-configuration send is done
     std::atomic<int> m_bConfigSentOk{0};  // its result (also reset by the user-interface thread)
     int m_nFoundCount = 0;                // replies accepted in the current search
 

@@ -4,7 +4,6 @@
 
 #include "discovery/netburner/NBurnDefaultConfig.h"
 #include "discovery/netburner/NetBurnSocket.h"
-#include "net/AddressText.h"
 
 #include <memory>
 #include <mutex>
@@ -21,18 +20,24 @@ void CZevlinNBurnFinderThread::OnThreadSendNewIP(WPARAM wParam, CThreadParam& lP
     const CString szNewIP = block->szNewIP;
     block.reset();
     m_evConfigSent.ResetEvent();
-    const int bOk = SendDefaultConfigAndNewIP(szTargetMAC, szNewIP);
+    NBurnConfigTarget target;
+    const bool bValid = ParseNBurnConfigTarget(szTargetMAC, szNewIP, &target);
+    const int bOk = bValid ? SendDefaultConfig(target) : 0;
     // The result and the message for the user are in place before the event releases the manager.
     m_bConfigSentOk = bOk;
     if (!bOk && m_pParentWnd) SetUserMessage(kSendFailedText);
     // An address that is not valid sent nothing and sets no event: the manager's wait runs out.
-    uint8_t ip[4] = {};
-    if (ParseIPv4ToBytes(szNewIP, ip)) m_evConfigSent.SetEvent();
+    if (bValid) m_evConfigSent.SetEvent();
 }
 
 int CZevlinNBurnFinderThread::SendDefaultConfigAndNewIP(const CString& szMAC, const CString& szNewIP) {
+    NBurnConfigTarget target;
+    return ParseNBurnConfigTarget(szMAC, szNewIP, &target) ? SendDefaultConfig(target) : 0;
+}
+
+int CZevlinNBurnFinderThread::SendDefaultConfig(const NBurnConfigTarget& target) {
     uint8_t sCR[kNBurnConfigRecordSize] = {};
-    if (!BuildNBurnDefaultConfigRecord(szMAC, szNewIP, sCR)) return 0;
+    BuildNBurnDefaultConfigRecord(target, sCR);
     KillHelperThreads(0);
     CloseAllSockets();
     int nResult = 0;

@@ -35,40 +35,46 @@ sZevSet BuildStm32DiscoveryRequest(uint16_t wTransactionId) {
     return rec;
 }
 
+bool ParseStm32Target(const CString& szIP, const CString& szMAC, Stm32Target* pOut) {
+    Stm32Target t;
+    if (!pOut || !ParseIPv4ToBytes(szIP, t.ip) || !ParseMacText(szMAC, t.mac)) return false;
+    *pOut = t;
+    return true;
+}
+
 namespace {
 
-// Both target texts as bytes; false when either does not parse.
-bool ParseTarget(const CString& szIP, const CString& szMAC, uint8_t (&ip)[4], uint8_t (&mac)[6]) {
-    if (!ParseIPv4ToBytes(szIP, ip)) return false;
-    if (!ParseMacText(szMAC, mac)) return false;
-    return true;
+// Header with the action letter, the target and the CRC, over what the record holds.
+void StampRequest(sZevSet* pRec, char chAction, const Stm32Target& target, uint16_t wTransactionId) {
+    StampZevSetHeader(pRec, chAction, wTransactionId);
+    std::memcpy(pRec->ipTargetAddress, target.ip, sizeof target.ip);
+    std::memcpy(pRec->macTargetAddress, target.mac, sizeof target.mac);
+    StampZevSetCrc(pRec);
 }
 
 } // namespace
 
-int BuildStm32ReadRequest(const CString& szIP, const CString& szMAC, uint16_t wTransactionId, sZevSet* pOut) {
-    if (!pOut) return 0;
-    uint8_t ip[4];
-    uint8_t mac[6];
-    if (!ParseTarget(szIP, szMAC, ip, mac)) return 0;
+sZevSet BuildStm32ReadRequest(const Stm32Target& target, uint16_t wTransactionId) {
     sZevSet rec = ZeroZevSet();
-    StampZevSetHeader(&rec, 'R', wTransactionId);
-    std::memcpy(rec.ipTargetAddress, ip, sizeof ip);
-    std::memcpy(rec.macTargetAddress, mac, sizeof mac);
-    StampZevSetCrc(&rec);
-    *pOut = rec;
+    StampRequest(&rec, 'R', target, wTransactionId);
+    return rec;
+}
+
+int BuildStm32ReadRequest(const CString& szIP, const CString& szMAC, uint16_t wTransactionId, sZevSet* pOut) {
+    Stm32Target target;
+    if (!pOut || !ParseStm32Target(szIP, szMAC, &target)) return 0;
+    *pOut = BuildStm32ReadRequest(target, wTransactionId);
     return 1;
 }
 
+void StampStm32WriteRequest(sZevSet* pRec, const Stm32Target& target, uint16_t wTransactionId) {
+    if (pRec) StampRequest(pRec, 'W', target, wTransactionId);
+}
+
 int StampStm32WriteRequest(sZevSet* pRec, const CString& szIP, const CString& szMAC, uint16_t wTransactionId) {
-    if (!pRec) return 0;
-    uint8_t ip[4];
-    uint8_t mac[6];
-    if (!ParseTarget(szIP, szMAC, ip, mac)) return 0;
-    StampZevSetHeader(pRec, 'W', wTransactionId);
-    std::memcpy(pRec->ipTargetAddress, ip, sizeof ip);
-    std::memcpy(pRec->macTargetAddress, mac, sizeof mac);
-    StampZevSetCrc(pRec);
+    Stm32Target target;
+    if (!pRec || !ParseStm32Target(szIP, szMAC, &target)) return 0;
+    StampStm32WriteRequest(pRec, target, wTransactionId);
     return 1;
 }
 

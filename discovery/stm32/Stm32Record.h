@@ -24,12 +24,23 @@ uint32_t StampZevSetCrc(sZevSet* pRec);
 
 // The discovery request: all zero, header with 'R', target 255.255.255.255 and FF-FF-FF-FF-FF-FF, CRC.
 sZevSet BuildStm32DiscoveryRequest(uint16_t wTransactionId);
+// The unit a request names in its target fields: its IPv4 address (first octet first) and its MAC.
+struct Stm32Target {
+    uint8_t ip[4] = {};
+    uint8_t mac[6] = {};
+};
+// Both texts parsed once, where they come in; false (and *pOut untouched) when either does not parse or
+// pOut is null.
+bool ParseStm32Target(const CString& szIP, const CString& szMAC, Stm32Target* pOut);
+
 // The read request of one unit: all zero, header with 'R', the unit's address and MAC as target, CRC.
-// 0 (and *pOut untouched) when either text does not parse or pOut is null, else 1.
+sZevSet BuildStm32ReadRequest(const Stm32Target& target, uint16_t wTransactionId);
+// The same from texts: 0 (and *pOut untouched) when either text does not parse or pOut is null, else 1.
 int BuildStm32ReadRequest(const CString& szIP, const CString& szMAC, uint16_t wTransactionId, sZevSet* pOut);
 // Stamps a write request on a record the caller has filled (answerAttempts, actionCode and bytes 29 to 323
-// stay as the caller put them): header with 'W', target from the texts, CRC last. 0 and the record
-// unchanged when either text does not parse or pRec is null, else 1.
+// stay as the caller put them): header with 'W', the target, CRC last. Nothing for a null record.
+void StampStm32WriteRequest(sZevSet* pRec, const Stm32Target& target, uint16_t wTransactionId);
+// The same from texts: 0 and the record unchanged when either text does not parse or pRec is null, else 1.
 int StampStm32WriteRequest(sZevSet* pRec, const CString& szIP, const CString& szMAC, uint16_t wTransactionId);
 
 // ---- Received records --------------------------------------------------------------------------------

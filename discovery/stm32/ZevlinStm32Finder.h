@@ -15,7 +15,7 @@ public:
     CZevlinStm32Finder(const CZevlinStm32Finder&) = delete;
     CZevlinStm32Finder& operator=(const CZevlinStm32Finder&) = delete;
 
-    // Posts the search (WM_USER+1); the result of the post, also kept in m_bStartPosted.
+    // Posts the search (WM_ZEVLIN_START_SEARCHING); the result of the post, also kept in m_bStartPosted.
     virtual int StartZevlinSearching();
     // After a posted start: 1000 ms pause, then up to nTimeoutMs (negative: 10000) for the worker's end of
     // search; then the lists are finished; 1. 0 when the start was not posted or the wait ran out.

@@ -2,8 +2,10 @@
 
 #include "core/Crc32.h"
 #include "core/SysOut.h"
+#include "discovery/stm32/Stm32IniConfig.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/ZevlinStm32Socket.h"
+#include "discovery/ZevlinThreadMessages.h"
 #include "net/AddressText.h"
 
 #include <cassert>
@@ -15,17 +17,13 @@ CZevlinTimerMap<CZevlinStm32FinderThread> g_mapStm32Timers;
 
 namespace {
 
-using Handler = void (CZevlinStm32FinderThread::*)(WPARAM, CThreadParam&);
-struct MessageEntry {
-    UINT message;
-    Handler handler;
-};
 // The thread messages this worker serves.
-const MessageEntry kMessageMap[] = {
-    {WM_USER + 1, &CZevlinStm32FinderThread::OnThreadStartSearching},
-    {WM_USER + 2, &CZevlinStm32FinderThread::OnThreadSendNewIP},
-    {WM_USER + 5, &CZevlinStm32FinderThread::OnThreadWriteSettings},
-    {WM_USER + 6, &CZevlinStm32FinderThread::OnThreadReadSettings},
+const ZevlinMessageEntry<CZevlinStm32FinderThread> kMessageMap[] = {
+    {WM_ZEVLIN_START_SEARCHING, &CZevlinStm32FinderThread::OnThreadStartSearching},
+    {WM_ZEVLIN_SEND_NEW_IP, &CZevlinStm32FinderThread::OnThreadSendNewIP},
+    {WM_ZEVLIN_SEND_CONFIG_FROM_INI, &CZevlinStm32FinderThread::OnThreadSendConfigFromIni},
+    {WM_ZEVLIN_WRITE_SETTINGS, &CZevlinStm32FinderThread::OnThreadWriteSettings},
+    {WM_ZEVLIN_READ_SETTINGS, &CZevlinStm32FinderThread::OnThreadReadSettings},
 };
 
 } // namespace
@@ -62,13 +60,7 @@ int CZevlinStm32FinderThread::FinishZevlinSearching(int) {
 }
 
 BOOL CZevlinStm32FinderThread::OnThreadMessage(UINT message, WPARAM wParam, CThreadParam& lParam) {
-    for (const MessageEntry& e : kMessageMap) {
-        if (e.message == message) {
-            (this->*e.handler)(wParam, lParam);
-            return TRUE;
-        }
-    }
-    return FALSE;
+    return DispatchZevlinMessage(this, kMessageMap, message, wParam, lParam);
 }
 
 void CZevlinStm32FinderThread::RegisterTimer(UINT_PTR nId) { g_mapStm32Timers.Set(nId, this); }
@@ -129,6 +121,12 @@ int CZevlinStm32FinderThread::ProcessPacket(const BYTE* pData, int nLen, const s
     state.szSentTargetMAC = m_szSentTargetMAC;
     const Stm32PacketVerdict verdict = EvaluateStm32Packet(pData, nLen, pFrom, state);
     WriteStm32LogLines(verdict, 0, verdict.nLinesBeforeAction);
+    // In test mode every answer is dumped in the key = value form, whatever its CRC test says.
+    if (m_bTestMode && verdict.bIsAnswer) {
+        const CString szDump =
+            DescribeReceivedRecord(verdict.szFromIP, nLen, verdict.bIdentOk, verdict.bCrcOk, &verdict.record, nullptr);
+        WriteReceivedRecordDump(ReceivedRecordDumpName(verdict.szFromIP), szDump);
+    }
     switch (verdict.action) {
     case Stm32PacketAction::AddToList:
         AddToList(verdict.info);

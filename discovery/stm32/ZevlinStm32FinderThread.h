@@ -11,6 +11,12 @@
 
 class CZevlinStm32Socket;
 
+// Where a request goes: the address, parsed once, and the text it came as, which the log lines show.
+struct Stm32Destination {
+    uint8_t ip[4] = {};
+    CString szText;
+};
+
 class CZevlinStm32FinderThread : public CZevlinBaseFinderThread {
 public:
     explicit CZevlinStm32FinderThread(int bTestMode);
@@ -21,7 +27,7 @@ public:
     int StartZevlinSearching(int, int, int) override;
     int FinishZevlinSearching(int) override;
 
-    // WM_USER+1: wParam's low word = the finder's address (low bits), lParam 0.
+    // WM_ZEVLIN_START_SEARCHING: wParam's low word = the finder's address (low bits), lParam 0.
     void OnThreadStartSearching(WPARAM wParam, CThreadParam& lParam);
     // The discovery record from every interface, the loopback included; 1 when one went out and the
     // timer runs.
@@ -35,21 +41,28 @@ public:
     static void AddFirmwareVersionNote(ZevlinList* pList, ZevlinListLock* pLock);
 
     // ---- Requests for one unit (the finder manager posts them) ----
-    // WM_USER+2: a new IP address (block fields szTargetIP, szTargetMAC, szNewIP).
+    // WM_ZEVLIN_SEND_NEW_IP: a new IP address (block fields szTargetIP, szTargetMAC, szNewIP).
     void OnThreadSendNewIP(WPARAM wParam, CThreadParam& lParam);
-    // WM_USER+5: settings to write (szTargetIP, szTargetMAC, the record in byaData, nDataLen).
+    // WM_ZEVLIN_SEND_CONFIG_FROM_INI: a configuration from a key = value file (szTargetIP, szTargetMAC, szIniFile).
+    void OnThreadSendConfigFromIni(WPARAM wParam, CThreadParam& lParam);
+    // WM_ZEVLIN_WRITE_SETTINGS: settings to write (szTargetIP, szTargetMAC, the record in byaData, nDataLen).
     void OnThreadWriteSettings(WPARAM wParam, CThreadParam& lParam);
-    // WM_USER+6: read the unit's settings (szTargetIP, szTargetMAC).
+    // WM_ZEVLIN_READ_SETTINGS: read the unit's settings (szTargetIP, szTargetMAC).
     void OnThreadReadSettings(WPARAM wParam, CThreadParam& lParam);
     // The senders: 1 when the record went out on at least one interface of the last search, else 0.
     int SendNewIP(const CString& szIP, const CString& szMAC, const CString& szNewIP);
+    // Nothing is sent for a file that does not exist. pszNewIP (may be null) gets the unit's address after
+    // the write: the file's ipDeviceAddress when it parses, else szIP.
+    int SendConfigFromIni(const CString& szIniFile, const CString& szIP, const CString& szMAC, CString* pszNewIP);
     // Stamps the write header, target and CRC into the caller's record and sends it (to the broadcast
     // address with bBroadcast, else to szIP).
     int SendWritePacket(sZevSet* pRec, const CString& szIP, const CString& szMAC, int bBroadcast);
     int SendReadRequest(const CString& szIP, const CString& szMAC);
     // The transmitter of every request: new sockets on the interfaces of the last search, one send on
-    // each, then the operation timer (its third tick ends the request).
+    // each, then the operation timer (its third tick ends the request). 0, nothing touched, for a text
+    // that is not an IPv4 address.
     int RecreateSocketsAndUDPSend(const CString& szSendToIP, const sZevSet* pRec);
+    int RecreateSocketsAndUDPSend(const Stm32Destination& sendTo, const sZevSet* pRec);
 
     // The read slot, which the user-interface thread clears and copies while a late answer may arrive.
     void ClearReadSlot();

@@ -1,9 +1,11 @@
-// The STM32 worker's requests for one unit: a new IP address, settings to write, settings to read. Each
-// goes out once from every interface of the last search; a write is released by the unit's confirmation
-// or by the third timer tick, a read by the unit's answer or by the third tick.
+// The STM32 worker's requests for one unit: a new IP address, a configuration from a key = value file,
+// settings to write, settings to read. Each goes out once from every interface of the last search; a write
+// is released by the unit's confirmation or by the third timer tick, a read by the unit's answer or by the
+// third tick.
 #include "discovery/stm32/ZevlinStm32FinderThread.h"
 
 #include "core/SysOut.h"
+#include "discovery/stm32/Stm32IniConfig.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/Stm32Requests.h"
 #include "discovery/stm32/ZevlinStm32Socket.h"
@@ -20,6 +22,14 @@ namespace {
 std::unique_ptr<Stm32ThreadParams> TakeBlock(CZevlinStm32FinderThread* pWorker, WPARAM wParam, CThreadParam& lParam) {
     pWorker->m_pParentWnd = reinterpret_cast<void*>(wParam);
     return lParam.Take<Stm32ThreadParams>();
+}
+
+// A request to the unit itself: its parsed address and the text the manager gave.
+Stm32Destination UnitDestination(const Stm32Target& target, const CString& szIP) {
+    Stm32Destination to;
+    std::memcpy(to.ip, target.ip, sizeof to.ip);
+    to.szText = szIP;
+    return to;
 }
 
 } // namespace
@@ -45,6 +55,19 @@ void CZevlinStm32FinderThread::OnThreadSendNewIP(WPARAM wParam, CThreadParam& lP
     m_szSentTargetIP = szTargetIP;
     m_szSentTargetMAC = szTargetMAC;
     m_bSendResult = SendNewIP(szTargetIP, szTargetMAC, szNewIP);
+}
+
+void CZevlinStm32FinderThread::OnThreadSendConfigFromIni(WPARAM wParam, CThreadParam& lParam) {
+    std::unique_ptr<Stm32ThreadParams> block = TakeBlock(this, wParam, lParam);
+    if (!block) return;
+    const CString szTargetIP = block->szTargetIP;
+    const CString szTargetMAC = block->szTargetMAC;
+    const CString szIniFile = block->szIniFile;
+    block.reset();
+    m_evWriteConfirmed.ResetEvent();
+    m_szSentTargetIP = szTargetIP;
+    m_szSentTargetMAC = szTargetMAC;
+    m_bSendResult = SendConfigFromIni(szIniFile, szTargetIP, szTargetMAC, nullptr);
 }
 
 void CZevlinStm32FinderThread::OnThreadWriteSettings(WPARAM wParam, CThreadParam& lParam) {
@@ -80,31 +103,44 @@ int CZevlinStm32FinderThread::SendNewIP(const CString& szIP, const CString& szMA
     return SendWritePacket(&rec, szIP, szMAC, 1);
 }
 
+int CZevlinStm32FinderThread::SendConfigFromIni(const CString& szIniFile, const CString& szIP, const CString& szMAC,
+                                                CString* pszNewIP) {
+    sZevSet rec = ZeroZevSet();
+    CString szNewIP;
+    if (!BuildStm32WriteRecordFromIni(szIniFile, szIP, &rec, &szNewIP)) return 0;
+    const int result = SendWritePacket(&rec, szIP, szMAC, 1);
+    if (pszNewIP) *pszNewIP = szNewIP;
+    return result;
+}
+
 int CZevlinStm32FinderThread::SendWritePacket(sZevSet* pRec, const CString& szIP, const CString& szMAC, int bBroadcast) {
-    if (!pRec) return 0;
+    Stm32Target target;
+    if (!pRec || !ParseStm32Target(szIP, szMAC, &target)) return 0;
     // The transaction id is taken only for a record that is sent.
-    uint8_t ip[4] = {};
-    uint8_t mac[6] = {};
-    if (!ParseIPv4ToBytes(szIP, ip) || !ParseMacText(szMAC, mac)) return 0;
-    if (!StampStm32WriteRequest(pRec, szIP, szMAC, NextTransactionId())) return 0;
-    return RecreateSocketsAndUDPSend(bBroadcast ? CString(L"255.255.255.255") : szIP, pRec);
+    StampStm32WriteRequest(pRec, target, NextTransactionId());
+    if (bBroadcast) return RecreateSocketsAndUDPSend(Stm32Destination{{255, 255, 255, 255}, L"255.255.255.255"}, pRec);
+    return RecreateSocketsAndUDPSend(UnitDestination(target, szIP), pRec);
 }
 
 int CZevlinStm32FinderThread::SendReadRequest(const CString& szIP, const CString& szMAC) {
-    uint8_t ip[4] = {};
-    uint8_t mac[6] = {};
-    if (!ParseIPv4ToBytes(szIP, ip) || !ParseMacText(szMAC, mac)) return 0;
-    sZevSet request = ZeroZevSet();
-    if (!BuildStm32ReadRequest(szIP, szMAC, NextTransactionId(), &request)) return 0;
+    Stm32Target target;
+    if (!ParseStm32Target(szIP, szMAC, &target)) return 0;
+    const sZevSet request = BuildStm32ReadRequest(target, NextTransactionId());
     // The answer goes to the read slot, not into list 1.
     m_bSearching = 0;
     ClearReadSlot();
-    return RecreateSocketsAndUDPSend(szIP, &request);
+    return RecreateSocketsAndUDPSend(UnitDestination(target, szIP), &request);
 }
 
 int CZevlinStm32FinderThread::RecreateSocketsAndUDPSend(const CString& szSendToIP, const sZevSet* pRec) {
-    uint8_t byaSendToIP[4] = {};
-    if (!pRec || !ParseIPv4ToBytes(szSendToIP, byaSendToIP)) return 0;
+    Stm32Destination sendTo{{}, szSendToIP};
+    if (!ParseIPv4ToBytes(szSendToIP, sendTo.ip)) return 0;
+    return RecreateSocketsAndUDPSend(sendTo, pRec);
+}
+
+int CZevlinStm32FinderThread::RecreateSocketsAndUDPSend(const Stm32Destination& sendTo, const sZevSet* pRec) {
+    if (!pRec) return 0;
+    const CString& szSendToIP = sendTo.szText;
     KillHelperThreads(0);
     CloseAllSockets();  // the device lists are not touched
     int bAnySent = 0;

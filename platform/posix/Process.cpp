@@ -161,6 +161,7 @@ struct ChildSetup {
     std::string directory;  // empty: ours
     bool hidden = false;    // standard output and error to /dev/null
     bool detached = false;  // a session of its own instead of only a process group
+    std::string outputFile; // standard output into this file (created or emptied); empty: as above
 };
 
 // posix_spawn with our child set-up; returns the pid or -1 with errno.
@@ -190,6 +191,10 @@ pid_t Spawn(const std::vector<std::string>& args, const ChildSetup& setup) {
     if (setup.hidden) {
         step(::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0));
         step(::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO));
+    }
+    if (!setup.outputFile.empty()) {
+        step(::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, setup.outputFile.c_str(),
+                                                O_WRONLY | O_CREAT | O_TRUNC, 0666));
     }
     if (!setup.directory.empty()) step(::posix_spawn_file_actions_addchdir_np(&actions, setup.directory.c_str()));
     step(::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1));
@@ -339,6 +344,7 @@ HANDLE Launch(const LaunchRequest& request) {
         ChildSetup setup;
         setup.directory = Utf8(request.directory);
         setup.hidden = request.hidden;
+        setup.outputFile = Utf8(request.outputFile);
         return Start(args, setup);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

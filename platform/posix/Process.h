@@ -33,6 +33,10 @@ struct LaunchRequest {
     CString directory;   // working directory of the child; empty: ours
     Verb verb = Verb::Open;
     bool hidden = false;  // no visible output: the child's standard output and error go to /dev/null
+    // When set, the child's standard output goes into this file (relative to our working directory),
+    // created anew or emptied, as a command script's "> file" does; with hidden, its errors still go to
+    // /dev/null. A file that cannot be opened makes the start fail.
+    CString outputFile;
 };
 
 // Starts what the request names. Returns the process handle, which the caller closes, or null with

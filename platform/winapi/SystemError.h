@@ -15,6 +15,7 @@ inline constexpr int ERROR_INVALID_HANDLE = 6;
 inline constexpr int ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr int ERROR_BAD_FORMAT = 11;
 inline constexpr int ERROR_INVALID_PARAMETER = 87;
+inline constexpr int ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr int ERROR_TIMEOUT = 1460;
 inline constexpr int ERROR_NO_ASSOCIATION = 1155;
 inline constexpr int ERROR_CANCELLED = 1223;

@@ -1,5 +1,7 @@
 #include "core/ConfigFile.h"
 
+#include "discovery/PrintCString.h"
+
 #include "core/Paths.h"
 #include "support/CommaDecimalLocale.h"
 #include "support/TempDir.h"
@@ -118,6 +120,11 @@ TEST_F(ConfigFile, NarrowAndWideNumbersKeepTheirLowBits) {
         EXPECT_EQ(static_cast<unsigned short>(s), 4464);
         EXPECT_EQ(ReadConfigLong(file, L"l", &l), 1);
         EXPECT_EQ(l, 1);
+        int64_t whole = 0;
+        EXPECT_EQ(ReadConfigInt64(file, L"l", &whole), 1);
+        EXPECT_EQ(whole, 4294967297LL);
+        EXPECT_EQ(ReadConfigInt64(file, L"fx", &whole), 0);
+        EXPECT_EQ(whole, -1);
         EXPECT_EQ(ReadConfigFloat(file, L"f", &f), 1);
         EXPECT_EQ(f, 2.5f);
         EXPECT_EQ(ReadConfigFloat(file, L"fx", &f), 0);

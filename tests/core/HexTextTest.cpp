@@ -1,5 +1,6 @@
 #include "core/HexText.h"
 
+#include "discovery/PrintCString.h"
 #include "support/CommaDecimalLocale.h"
 
 #include <gtest/gtest.h>

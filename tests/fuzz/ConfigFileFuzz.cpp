@@ -1,35 +1,17 @@
 // libFuzzer target for the key = value reader: the input is a configuration file, read for keys of every
-// type, plus its first line handed to the line parsers directly.
+// type, and the whole input handed to the line parsers as one line.
 #include "core/ConfigFile.h"
+
+#include "ScratchFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-const std::string& ScratchFile() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/zf-fuzz-ini-XXXXXX";
-        const int fd = ::mkstemp(pattern);
-        if (fd >= 0) ::close(fd);
-        return std::string(pattern);
-    }();
-    return path;
-}
-
-} // namespace
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& path = ScratchFile();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-    const CString file(zf::cp::DecodeUtf8(path));
+    static const zf::fuzz::ScratchFile scratch("ini");
+    scratch.Write(data, size);
+    const CString file(zf::cp::DecodeUtf8(scratch.Path()));
     CString text;
     int n = 0;
     char b = 0;

@@ -1,0 +1,167 @@
+#include "net/OwnMac.h"
+
+#include "platform/PrivateNetns.h"
+#include "support/ProcessProbe.h"
+#include "support/TempDir.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using zf::test::TempDir;
+
+// A report in the layout the functions read: a disconnected adapter first, empty field lines, a DUID that
+// looks almost like a MAC, a second adapter, and a loopback section without a physical address.
+const char kReport[] =
+    "\r\nIP Configuration\r\n\r\n"
+    "   Host Name . . . . . . . . . . . . : pc\r\n"
+    "   DHCPv6 Client DUID. . . . . . . . : 00-01-00-01-2A-3B-4C\r\n"
+    "\r\n"
+    "Ethernet adapter Ethernet1:\r\n\r\n"
+    "   Media State . . . . . . . . . . . : Media disconnected\r\n"
+    "   Connection-specific DNS Suffix  . :\r\n"
+    "   Physical Address. . . . . . . . . : 00-11-22-33-44-55\r\n"
+    "\r\n"
+    "Ethernet adapter Ethernet0:\r\n\r\n"
+    "   Connection-specific DNS Suffix  . :\r\n"
+    "   Physical Address. . . . . . . . . : 00-1a-2b-3c-4d-5e\r\n"
+    "   IPv4 Address. . . . . . . . . . . : 10.1.1.1(Preferred)\r\n"
+    "   Subnet Mask . . . . . . . . . . . : 255.255.255.0\r\n"
+    "\r\n"
+    "Wireless LAN adapter Wi-Fi:\r\n\r\n"
+    "   Connection-specific DNS Suffix  . : \r\n"
+    "   Physical Address. . . . . . . . . : 00-AA-BB-CC-DD-EE\r\n"
+    "   IPv4 Address. . . . . . . . . . . : 192.168.5.7(Preferred)\r\n"
+    "\r\n"
+    "Unknown adapter Loopback:\r\n\r\n"
+    "   IPv4 Address. . . . . . . . . . . : 127.0.0.1(Preferred)\r\n";
+
+// Runs each test in a temporary working directory with a fake report command.
+class OwnMac : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.Path().empty());
+        char cwd[4096] = {};
+        ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+        saved = cwd;
+        ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    }
+    void TearDown() override {
+        zf::net::SetNetworkReportCommand(L"", L"");
+        EXPECT_EQ(::chdir(saved.c_str()), 0);
+    }
+    // The report command prints text.
+    void ReportIs(const std::string& text) {
+        const std::string path = dir.Write("fixture.txt", text);
+        zf::net::SetNetworkReportCommand(L"/bin/cat", CString(path.c_str()));
+    }
+
+    TempDir dir;
+    std::string saved;
+};
+
+TEST_F(OwnMac, FirstMacOfTheReport) {
+    ReportIs(kReport);
+    int values[6] = {};
+    CString mac;
+    EXPECT_EQ(GetOwnMacFromIpconfig(values, &mac), 1);
+    EXPECT_EQ(mac, L"00-11-22-33-44-55");  // a disconnected adapter's address counts too; the DUID does not
+    EXPECT_EQ(values[5], 0x55);
+    EXPECT_EQ(dir.Read("ipconf.bat"), "@echo off\r\nipconfig /all > ipconf.txt\r\n");
+    EXPECT_EQ(dir.Read("ipconf.txt"), kReport);
+
+    // The last line of a report need not end with a line end: all of it is read.
+    ReportIs("Physical Address. . . : 02-00-00-00-00-07");
+    EXPECT_EQ(GetOwnMacFromIpconfig(nullptr, &mac), 1);
+    EXPECT_EQ(mac, L"02-00-00-00-00-07");
+
+    ReportIs("   Physical Address. . . : 00-01-00-01-2A-3B-4C\r\nno colon 00-11-22-33-44-55\r\n");
+    mac = L"x";
+    EXPECT_EQ(GetOwnMacFromIpconfig(values, &mac), 0);
+    EXPECT_EQ(mac, L"");
+}
+
+TEST_F(OwnMac, MacOfTheAdapterThatCarriesTheAddress) {
+    ReportIs(kReport);
+    const struct {
+        const wchar_t* ip;
+        const wchar_t* mac;
+        const wchar_t* adapter;
+    } cases[] = {
+        {L"192.168.5.7", L"00-AA-BB-CC-DD-EE", L"Wi-Fi"},
+        {L"10.1.1.1", L"00-1A-2B-3C-4D-5E", L"Ethernet0"},
+        {L"10.9.9.9", L"00-11-22-33-44-55", L""},  // no adapter carries it: the first MAC
+        {L"", L"00-11-22-33-44-55", L""},
+        {L"127.0.0.1", L"00-11-22-33-44-55", L"Loopback"},  // local-host texts match the loopback line
+        {L"localhost", L"00-11-22-33-44-55", L"Loopback"},
+    };
+    for (const auto& c : cases) {
+        int values[6] = {};
+        CString mac;
+        CString adapter = L"old";
+        EXPECT_EQ(GetOwnMacForIpFromIpconfig(values, &mac, c.ip, &adapter), 1) << c.ip;
+        EXPECT_EQ(mac, c.mac) << c.ip;
+        EXPECT_EQ(adapter, c.adapter) << c.ip;
+    }
+
+    ReportIs("Ethernet adapter eth0:\r\n   IPv4 Address. . . : 10.1.1.1\r\n");
+    int values[6] = {1, 2, 3, 4, 5, 6};
+    CString mac = L"x";
+    CString adapter;
+    EXPECT_EQ(GetOwnMacForIpFromIpconfig(values, &mac, L"10.1.1.1", &adapter), 0);
+    EXPECT_EQ(mac, L"");
+    EXPECT_EQ(values[0] + values[5], 0);
+    EXPECT_EQ(adapter, L"eth0");
+}
+
+TEST_F(OwnMac, ACommandThatFailsOrHangsGivesNothing) {
+    // An old report never passes for a new one.
+    dir.Write("ipconf.txt", kReport);
+    zf::net::SetNetworkReportCommand(L"./no-such-report-program", L"");
+    CString mac = L"x";
+    EXPECT_EQ(GetOwnMacFromIpconfig(nullptr, &mac), 0);
+    EXPECT_EQ(mac, L"");
+    EXPECT_FALSE(dir.Exists("ipconf.txt"));
+
+    // A command that does not end in time is given up, and it and what it started are ended.
+    const std::string hang = dir.Script("hang.sh", "sleep 30 & echo $! > child.pid; echo $$ > script.pid; wait");
+    zf::net::SetNetworkReportCommand(CString(hang.c_str()), L"");
+    int values[6] = {7, 7, 7, 7, 7, 7};
+    mac = L"x";
+    const auto t0 = Clock::now();
+    EXPECT_EQ(GetOwnMacForIpFromIpconfig(values, &mac, L"10.1.1.1", nullptr), 0);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+    EXPECT_GE(ms, 3400);
+    EXPECT_LT(ms, 6000);
+    EXPECT_EQ(mac, L"");
+    EXPECT_EQ(values[0], 7);
+    for (const char* file : {"script.pid", "child.pid"}) {
+        const pid_t pid = std::atoi(dir.Read(file).c_str());
+        ASSERT_GT(pid, 0) << file;
+        EXPECT_TRUE(zf::test::Eventually([pid] { return zf::test::IsDead(pid); })) << file;
+    }
+}
+
+TEST_F(OwnMac, OurReportProgramShowsTheAdapters) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    ASSERT_EQ(std::system("ip link add zfmac0 type veth peer name zfmac1 && ip link set zfmac0 address 02:00:0a:4d:00:01"
+                          " && ip addr add 10.77.0.1/24 dev zfmac0 && ip link set zfmac0 up && ip link set zfmac1 up"),
+              0);
+    zf::net::SetNetworkReportCommand(L"" ZF_IPCONFIG_PATH, L"/all");
+    int values[6] = {};
+    CString mac;
+    CString adapter;
+    EXPECT_EQ(GetOwnMacForIpFromIpconfig(values, &mac, L"10.77.0.1", &adapter), 1) << dir.Read("ipconf.txt");
+    EXPECT_EQ(mac, L"02-00-0A-4D-00-01");
+    EXPECT_EQ(adapter, L"zfmac0");
+    EXPECT_EQ(GetOwnMacForIpFromIpconfig(nullptr, &mac, L"127.0.0.1", &adapter), 1);
+    EXPECT_EQ(adapter, L"lo");
+    EXPECT_NE(dir.Read("ipconf.txt").find("IPv4 Address. . . . . . . . . . . : 10.77.0.1(Preferred)\r\n"), std::string::npos);
+}
+
+} // namespace

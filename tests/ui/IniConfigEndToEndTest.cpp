@@ -1,0 +1,109 @@
+// Sending a configuration from a key = value file through the real dialog and finder manager to a
+// simulated STM32 unit in private networks.
+#include "UiTestSupport.h"
+
+#include "support/TempDir.h"
+#include "tools/testsupport/NetNsFixture.h"
+#include "tools/testsupport/SimLog.h"
+#include "ui/Resource.h"
+#include "ui/ZevlinFinderDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The 'W' records the unit received.
+std::vector<Bytes> WritesReceived(const std::string& log) {
+    std::vector<Bytes> out;
+    for (const zf::test::SimLogEntry& e : zf::test::SimLogEntries(log, "RX")) {
+        if (e.data.size() == 328 && e.data[14] == 'W') out.push_back(e.data);
+    }
+    return out;
+}
+
+// The write record expected for the file below: header, target, the three items found and their flags.
+// The transaction id (bytes 15 and 16) and the CRC (324 to 327) are taken from the record received.
+Bytes ExpectedWrite(const Bytes& received) {
+    Bytes w(328, 0);
+    const std::string key = "ZEVPC2UN";
+    std::copy(key.begin(), key.end(), w.begin());
+    const std::map<int, int> bytes = {
+        {12, 0x48}, {13, 0x01}, {14, 'W'}, {15, received[15]}, {16, received[16]},
+        {19, 10}, {20, 77}, {21, 1}, {22, 10},                                    // target address
+        {24, 0x1A}, {25, 0x2B}, {26, 0x3C}, {27, 0x4D}, {28, 0x5E},               // target MAC (first byte 0)
+        {121, 'K'}, {122, 'i'}, {123, 't'}, {124, 'c'}, {125, 'h'}, {126, 'e'}, {127, 'n'}, {141, 1},   // deviceName
+        {142, 10}, {143, 77}, {144, 1}, {145, 11}, {146, 1},                      // ipDeviceAddress
+        {188, 1}, {189, 2}, {190, 3}, {198, 1},                                   // reserved1; listenPort0 (203-205) stays 0
+    };
+    for (const auto& [offset, value] : bytes) w[static_cast<size_t>(offset)] = static_cast<uint8_t>(value);
+    std::copy(received.begin() + 324, received.end(), w.begin() + 324);
+    return w;
+}
+
+TEST(IniConfigEndToEnd, TheDialogSendsTheFileAsOneWriteAndReportsAMissingFile) {
+    zf::test::NetNsFixture net;
+    ZF_NETNS_ENTER_OR_SKIP(net);
+    const std::string host = net.AddHost(1, {"10.77.1.10"});
+    ASSERT_FALSE(host.empty()) << net.Error();
+    const int sim = net.StartSim(host, {"--stm32", "ip=10.77.1.10,mac=00-1A-2B-3C-4D-5E,name=Hall"});
+    ASSERT_GE(sim, 0) << net.Error();
+    const std::string log = net.SimLogPath(sim);
+    zf::test::TempDir dir;
+    const std::string file = dir.Write("Data_forWrite.ini",
+                                       "# a hand-edited configuration\r\n"
+                                       "deviceName = Kitchen\r\n"
+                                       "ipDeviceAddress = 10.77.1.11\r\n"
+                                       "listenPort0 = 70000\r\n"
+                                       "reserved1 = 1,2,3");   // the last line has no line feed
+
+    CZevlinFinderDlg dlg;
+    dlg.Create();
+    dlg.GetDialog()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.GetDialog()));
+    auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_LIST_DEVICES).GetWidget());
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(dlg.GetDlgItem(IDC_BUTTON_FIND).GetWidget(), Qt::LeftButton);
+    ASSERT_EQ(list->count(), 1);
+    ClickLine(list, 0);
+
+    const CString fileW(zf::cp::DecodeUtf8(file));
+    dlg.GetDlgItem(IDC_EDIT_INI_FILE).SetWindowText(fileW);
+    {
+        MessageBoxRecorder boxes;
+        testing::internal::CaptureStderr();
+        QTest::mouseClick(dlg.GetDlgItem(IDC_BUTTON_SEND_INI).GetWidget(), Qt::LeftButton);
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(Ws(boxes.boxes[0].text), L"Are you sure to send new config to IP 10.77.1.10 from file \"" + fileW.str() + L"\"?");
+        EXPECT_EQ(Ws(boxes.boxes[1].text), L"Sending OK!");
+        EXPECT_NE(stderrText.find("hodnota listenPort0 = 70000 je mimo rozsah polozky"), std::string::npos) << stderrText;
+    }
+    const std::vector<Bytes> writes = WritesReceived(log);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0], ExpectedWrite(writes[0]));
+    const auto taken = zf::test::SimLogEntries(log, "EV", "stm32-write");
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].Field("result"), "taken");
+    EXPECT_EQ(taken[0].Field("items"), "deviceName/ipDeviceAddress/reserved1");
+
+    // A file that is not there: nothing goes out, and the report comes after the wait.
+    dlg.GetDlgItem(IDC_EDIT_INI_FILE).SetWindowText(CString(zf::cp::DecodeUtf8(dir.File("missing.ini"))));
+    {
+        MessageBoxRecorder boxes;
+        QTest::mouseClick(dlg.GetDlgItem(IDC_BUTTON_SEND_INI).GetWidget(), Qt::LeftButton);
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(Ws(boxes.boxes[1].text), L"Can't send configuration to IP 10.77.1.10! Is ini-file exist?");
+    }
+    EXPECT_EQ(WritesReceived(log).size(), 1u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
