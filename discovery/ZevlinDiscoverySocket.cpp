@@ -13,11 +13,12 @@ void CZevlinDiscoverySocket::SetAddresses(const BYTE* pbyTarget) {
 }
 
 bool CZevlinDiscoverySocket::OpenForDiscovery(CZevlinBaseFinderThread* pOwner, const INTERFACE_INFO* pIface,
-                                              const char* pszBindIp, BOOL* pbBroadcastDeaf) {
+                                              const char* pszBindIp, BOOL* pbBroadcastDeaf, DatagramClaim pfnClaim) {
     *pbBroadcastDeaf = FALSE;
     if (pIface) {
         const CUdpSocket* pSibling = pOwner ? pOwner->FindDeviceReceiver(pIface->nIndex) : nullptr;
-        if (!CreateOnInterface(*pIface, CZevlinBaseFinderThread::kDiscoveryPort, pSibling, pbBroadcastDeaf)) return false;
+        if (!CreateOnInterface(*pIface, CZevlinBaseFinderThread::kDiscoveryPort, pSibling, pbBroadcastDeaf, TRUE, pfnClaim))
+            return false;
     } else if (!Create(CZevlinBaseFinderThread::kDiscoveryPort, pszBindIp)) {
         return false;
     }

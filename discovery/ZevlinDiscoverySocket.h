@@ -16,12 +16,16 @@ public:
 protected:
     // The target: pbyTarget (4 bytes) when given, else the broadcast address; the relay on the loopback.
     void SetAddresses(const BYTE* pbyTarget);
-    // Opens the socket on the discovery port: of pIface when given (sharing a receiver of the worker
-    // pOwner on the same device), else bound to pszBindIp or, when that is null, to all local addresses;
-    // then broadcast is allowed and a large receive queue asked for. false when it could not be opened.
-    // *pbBroadcastDeaf: the device could not be tied, so broadcast replies do not arrive.
+    // Opens the socket on the discovery port: of pIface when given, else bound to pszBindIp or, when that
+    // is null, to all local addresses; then broadcast is allowed and a large receive queue asked for.
+    // false when it could not be opened. *pbBroadcastDeaf: the device could not be tied, so broadcast
+    // replies do not arrive.
+    // On an interface both protocols of this program use the port side by side: the device's receiving
+    // socket is shared with the other protocol's socket, and pfnClaim picks this protocol's datagrams
+    // (see CUdpSocket::CreateOnInterface). A second address of a device already open for the worker
+    // pOwner shares that socket and only sends.
     bool OpenForDiscovery(CZevlinBaseFinderThread* pOwner, const INTERFACE_INFO* pIface, const char* pszBindIp,
-                          BOOL* pbBroadcastDeaf);
+                          BOOL* pbBroadcastDeaf, DatagramClaim pfnClaim);
     // Reads one datagram of at most nMax bytes into pBuf (which has 4 bytes more), relays it with the
     // sender's address through pOwner (or itself without one) and logs "<pszClass>::OnReceive() - <sender>".
     // Its length (the appended address not counted); <= 0 when nothing was read.

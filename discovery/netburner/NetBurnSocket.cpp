@@ -4,7 +4,18 @@
 #include "discovery/netburner/NBurnCodec.h"
 #include "discovery/netburner/ZevlinNBurnFinderThread.h"
 
+#include <cstring>
 #include <vector>
+
+namespace {
+
+// The NetBurner datagrams on a port shared with the STM32 protocol: replies "NETB" and requests "BURN"
+// (another PC's, or our own heard back).
+bool ClaimsNBurnDatagram(const void* pData, int nLen) {
+    return nLen >= 4 && (std::memcmp(pData, "NETB", 4) == 0 || std::memcmp(pData, "BURN", 4) == 0);
+}
+
+} // namespace
 
 CNetBurnSocket::CNetBurnSocket(CZevlinNBurnFinderThread* pOwner, int* pbInitSucc, const BYTE* pbyTargetIp,
                                const INTERFACE_INFO* pIface) {
@@ -15,7 +26,7 @@ CNetBurnSocket::CNetBurnSocket(CZevlinNBurnFinderThread* pOwner, int* pbInitSucc
     SetAddresses(bTargetValid ? pbyTargetIp : nullptr);
     try {
         BOOL bBroadcastDeaf = FALSE;
-        if (!OpenForDiscovery(pOwner, pIface, nullptr, &bBroadcastDeaf)) throw 1;
+        if (!OpenForDiscovery(pOwner, pIface, nullptr, &bBroadcastDeaf, ClaimsNBurnDatagram)) throw 1;
         if (bBroadcastDeaf) {
             WriteLnWarnToLog(L"CNetBurnSocket::CNetBurnSocket() - the system refused to tie the socket to device %hs, "
                              L"so it is bound to %hs: replies sent by broadcast cannot be received on it",

@@ -7,6 +7,18 @@
 #include <arpa/inet.h>
 #include <cstring>
 
+namespace {
+
+// The STM32 records on a port shared with the NetBurner protocol: those with either key (a unit's, or a
+// PC's request: another PC's, or our own heard back).
+bool ClaimsStm32Datagram(const void* pData, int nLen) {
+    constexpr size_t kKeyLen = sizeof(kZevKeyFromPc) - 1;
+    return nLen >= static_cast<int>(kKeyLen) &&
+           (std::memcmp(pData, kZevKeyFromUnit, kKeyLen) == 0 || std::memcmp(pData, kZevKeyFromPc, kKeyLen) == 0);
+}
+
+} // namespace
+
 CZevlinStm32Socket::CZevlinStm32Socket(CZevlinStm32FinderThread* pOwner, int* pbInitSucc, const CString& szIfaceIp,
                                        const CString& szTargetIp, const INTERFACE_INFO* pIface) {
     int nResult = 1;
@@ -36,7 +48,7 @@ CZevlinStm32Socket::CZevlinStm32Socket(CZevlinStm32FinderThread* pOwner, int* pb
         BOOL bBroadcastDeaf = FALSE;
         const CStringA szBind = bUseIPAsIfaceIP ? CStringA(szIfaceIp) : CStringA();
         if (!OpenForDiscovery(pOwner, bUseIPAsIfaceIP ? pIface : nullptr, szBind.IsEmpty() ? nullptr : szBind.GetString(),
-                              &bBroadcastDeaf))
+                              &bBroadcastDeaf, ClaimsStm32Datagram))
             throw 1;
         if (bBroadcastDeaf) {
             WriteLnWarnToLog(L"CZevlinStm32Socket::CZevlinStm32Socket() - the system refused to tie the socket to device %hs, "

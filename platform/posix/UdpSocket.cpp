@@ -27,12 +27,7 @@ BOOL CUdpSocket::Socket(BOOL bNotify) {
     }
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
     if (fd < 0) return Fail();
-    m_hSocket = fd;
-    m_nLastError = 0;
-    if (bNotify) {
-        m_pLoop = CWorkerThread::GetCurrent();
-        if (m_pLoop) m_pLoop->AddSocket(this);
-    }
+    Adopt(fd, bNotify);
     return TRUE;
 }
 
@@ -114,11 +109,50 @@ BOOL CUdpSocket::GetSockName(sockaddr_in* pAddress) {
     return TRUE;
 }
 
+namespace {
+
+// A socket on nPort of the interface, ready for broadcast: tied to its device and bound to all addresses,
+// or, where the system refuses the device binding, bound to the interface's address. The descriptor, or -1
+// with errno set; *pbDeviceBound says which binding it got.
+int OpenInterfaceDescriptor(const INTERFACE_INFO& iface, UINT nPort, bool* pbDeviceBound) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (fd < 0) return -1;
+    const size_t nameLen = ::strnlen(iface.szName, sizeof(iface.szName));
+    const bool bDevice = nameLen > 0 && nameLen < IFNAMSIZ &&
+                         ::setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, iface.szName, static_cast<socklen_t>(nameLen + 1)) == 0;
+    sockaddr_in sa = zf::net::MakeSockAddr(INADDR_ANY, nPort);
+    if (!bDevice) {
+        sa = iface.iiAddress;
+        sa.sin_port = htons(static_cast<uint16_t>(nPort));
+    }
+    const int on = 1;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof(sa)) != 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on)) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    *pbDeviceBound = bDevice;
+    return fd;
+}
+
+} // namespace
+
+void CUdpSocket::Adopt(int fd, BOOL bNotify) {
+    m_hSocket = fd;
+    m_nLastError = 0;
+    if (bNotify) {
+        m_pLoop = CWorkerThread::GetCurrent();
+        if (m_pLoop) m_pLoop->AddSocket(this);
+    }
+}
+
 BOOL CUdpSocket::CreateOnInterface(const INTERFACE_INFO& iface, UINT nPort, const CUdpSocket* pDeviceSibling,
-                                   BOOL* pbBroadcastDeaf, BOOL bNotify) {
+                                   BOOL* pbBroadcastDeaf, BOOL bNotify, DatagramClaim pfnClaim) {
     if (pbBroadcastDeaf) *pbBroadcastDeaf = FALSE;
     if (IsOpen() || iface.iiAddress.sin_family != AF_INET) {
-        m_nLastError = IsOpen() ? EISCONN : EINVAL;
+        SetError(IsOpen() ? EISCONN : EINVAL);
         return FALSE;
     }
     if (pDeviceSibling && pDeviceSibling->IsOpen() && pDeviceSibling->m_bDeviceReceiver &&
@@ -132,29 +166,39 @@ BOOL CUdpSocket::CreateOnInterface(const INTERFACE_INFO& iface, UINT nPort, cons
         m_nLastError = 0;
         return TRUE;
     }
-    if (!Socket(bNotify)) return FALSE;
-    const int on = 1;
-    BOOL ok = TRUE;
-    BOOL deviceBound = iface.szName[0] && BindToDevice(iface.szName);
-    if (deviceBound) {
-        ok = Bind(zf::net::MakeSockAddr(INADDR_ANY, nPort));
+    bool bDeviceBound = false;
+    if (pfnClaim) {
+        int err = 0;
+        auto open = [&](bool* pbDevice) { return OpenInterfaceDescriptor(iface, nPort, pbDevice); };
+        const auto key = zf::net::SharedPortSocket::MakeKey(iface.nIndex, iface.iiAddress.sin_addr, nPort);
+        std::shared_ptr<zf::net::SharedPortSocket> share = zf::net::SharedPortSocket::Join(
+            key, this, bNotify ? CWorkerThread::GetCurrent() : nullptr, pfnClaim, open, &err);
+        if (!share) {
+            SetError(err);
+            return FALSE;
+        }
+        // An own descriptor of the shared socket: the loop watches it and Close closes it.
+        const int fd = ::fcntl(share->Fd(), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            err = errno;
+            share->Leave(this);
+            SetError(err);
+            return FALSE;
+        }
+        m_pShare = std::move(share);
+        bDeviceBound = m_pShare->DeviceBound();
+        Adopt(fd, bNotify);
+        // A datagram kept for this socket before its loop watched it would wait unnoticed.
+        if (m_pLoop) m_pLoop->NotifyReadable(this);
     } else {
-        if (pbBroadcastDeaf) *pbBroadcastDeaf = TRUE;
-        sockaddr_in sa = iface.iiAddress;
-        sa.sin_port = htons(static_cast<uint16_t>(nPort));
-        ok = Bind(sa);
+        const int fd = OpenInterfaceDescriptor(iface, nPort, &bDeviceBound);
+        if (fd < 0) return Fail();
+        Adopt(fd, bNotify);
     }
-    ok = ok && SetSockOpt(SO_BROADCAST, &on, sizeof(on));
-    if (!ok) {
-        const int err = m_nLastError;
-        Close();
-        m_nLastError = err;
-        return FALSE;
-    }
+    if (!bDeviceBound && pbBroadcastDeaf) *pbBroadcastDeaf = TRUE;
     m_nDeviceIndex = iface.nIndex;
     m_sendSource = iface.iiAddress.sin_addr;
-    m_bDeviceReceiver = deviceBound;
-    m_nLastError = 0;
+    m_bDeviceReceiver = bDeviceBound;
     return TRUE;
 }
 
@@ -210,7 +254,8 @@ int CUdpSocket::ReceiveFrom(void* pBuf, int nLen, sockaddr_in* pFrom) {
     }
     sockaddr_in from{};
     bool bTruncated = false;
-    const long n = RecvMessageFrom(m_hSocket, pBuf, nLen, MSG_DONTWAIT, &from, &bTruncated);
+    const long n = m_pShare ? m_pShare->Receive(this, pBuf, nLen, &from, &bTruncated)
+                            : RecvMessageFrom(m_hSocket, pBuf, nLen, MSG_DONTWAIT, &from, &bTruncated);
     if (n < 0) {
         SetError(errno);
         return SOCKET_ERROR;
@@ -231,6 +276,10 @@ void CUdpSocket::Close() {
     if (m_hSocket != INVALID_SOCKET) {
         ::close(m_hSocket);
         m_hSocket = INVALID_SOCKET;
+    }
+    if (m_pShare) {
+        m_pShare->Leave(this);
+        m_pShare.reset();
     }
     m_nDeviceIndex = 0;
     m_bDeviceReceiver = FALSE;

@@ -14,8 +14,10 @@
 
 #include "platform/winapi/CString.h"
 #include "platform/posix/NetInterfaces.h"
+#include "platform/posix/UdpSocketShare.h"
 
 #include <cstdint>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -54,12 +56,16 @@ public:
     // (SO_BINDTODEVICE) and bound to all addresses; broadcasts allowed. When a socket of an earlier entry
     // with the same device is given (pDeviceSibling, a second address of one device), this socket shares
     // that socket's binding instead and only sends, with its own source address: the sibling receives
-    // for both. No address reuse is asked for, so a second socket for the same device and port fails
-    // with EADDRINUSE, as a second program on the same port would.
+    // for both. No address reuse is asked for, so the port of a device held by another program (or by an
+    // unshared socket of this one) makes it fail with EADDRINUSE.
+    // With pfnClaim the device's receiving socket is shared inside this process by sockets of different
+    // claims (one protocol each, see UdpSocketShare.h): each datagram reaches the one socket whose claim
+    // takes it, or the one that came first when no claim does. A second socket of the same claim fails
+    // with EADDRINUSE, as a second program would.
     // When the system refuses the device binding (an old kernel without the privilege), the socket is
     // bound to the interface's address instead and *pbBroadcastDeaf is set: it then hears no broadcast.
     BOOL CreateOnInterface(const INTERFACE_INFO& iface, UINT nPort, const CUdpSocket* pDeviceSibling = nullptr,
-                           BOOL* pbBroadcastDeaf = nullptr, BOOL bNotify = TRUE);
+                           BOOL* pbBroadcastDeaf = nullptr, BOOL bNotify = TRUE, DatagramClaim pfnClaim = nullptr);
     // The device this socket was tied to by CreateOnInterface (0 none) and whether it receives itself.
     unsigned GetDeviceIndex() const { return m_nDeviceIndex; }
     BOOL IsDeviceReceiver() const { return m_bDeviceReceiver; }
@@ -86,15 +92,22 @@ public:
 
     SOCKET m_hSocket = INVALID_SOCKET;
 
+protected:
+    // Keeps a platform socket error number (WSAE...) for GetLastError.
+    void SetLastError(int nWsaError) { m_nLastError = nWsaError; }
+
 private:
     BOOL Fail();
     void SetError(int err);
+    // Takes over an open descriptor; with bNotify the calling thread's loop watches it.
+    void Adopt(int fd, BOOL bNotify);
 
     int m_nLastError = 0;
     CWorkerThread* m_pLoop = nullptr;  // the loop that watches this socket, if any
     unsigned m_nDeviceIndex = 0;       // CreateOnInterface: the device sent out of
     in_addr m_sendSource{};            // and the source address
     BOOL m_bDeviceReceiver = FALSE;    // tied to the device and receiving for it
+    std::shared_ptr<zf::net::SharedPortSocket> m_pShare;  // the receiving socket shared in the process
 };
 
 namespace zf::net {

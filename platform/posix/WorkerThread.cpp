@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <poll.h>
+#include <string>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -141,6 +142,27 @@ void CWorkerThread::RemoveSocket(CUdpSocket* pSocket) {
     std::erase_if(m_sockets, [&](const Watched& w) { return w.socket == pSocket; });
 }
 
+void CWorkerThread::NotifyReadable(CUdpSocket* pSocket) {
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        const auto it = std::find_if(m_sockets.begin(), m_sockets.end(), [&](const Watched& w) { return w.socket == pSocket; });
+        if (it == m_sockets.end()) return;
+        if (std::find(m_notifiedReadable.begin(), m_notifiedReadable.end(), it->serial) != m_notifiedReadable.end()) return;
+        m_notifiedReadable.push_back(it->serial);
+    }
+    Wake();
+}
+
+void CWorkerThread::TakeNotifiedReadable(std::vector<Watched>& ready) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    for (const std::uint64_t serial : m_notifiedReadable) {
+        if (std::any_of(ready.begin(), ready.end(), [&](const Watched& w) { return w.serial == serial; })) continue;
+        const auto it = std::find_if(m_sockets.begin(), m_sockets.end(), [&](const Watched& w) { return w.serial == serial; });
+        if (it != m_sockets.end()) ready.push_back(*it);
+    }
+    m_notifiedReadable.clear();
+}
+
 BOOL CWorkerThread::InitInstance() { return TRUE; }
 
 int CWorkerThread::ExitInstance() { return 0; }
@@ -166,14 +188,32 @@ void CWorkerThread::ThreadMain() {
     }
     t_pCurrent = nullptr;
     std::deque<Message> leftover;
+    bool bDeleteSelf = false;
     {
         std::lock_guard<std::mutex> g(m_mutex);
         m_bRunning = false;
         leftover.swap(m_queue);  // blocks still queued are deleted below, outside the lock
         m_timers.clear();
         m_sockets.clear();
+        m_notifiedReadable.clear();
         m_bEnded = true;
+        bDeleteSelf = m_bAutoDelete != FALSE;
+        // Nobody joins a thread whose object is gone: it runs out on its own.
+        if (bDeleteSelf) m_thread.detach();
     }
+    leftover.clear();
+    if (bDeleteSelf) delete this;
+}
+
+BOOL CWorkerThread::WaitForThreadIdEnd(DWORD nThreadId, DWORD nMilliseconds) {
+    // A thread's entry under /proc/self/task goes when the thread has ended.
+    const std::string task = "/proc/self/task/" + std::to_string(nThreadId);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMilliseconds);
+    while (nThreadId != 0 && ::access(task.c_str(), F_OK) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) return FALSE;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return TRUE;
 }
 
 void CWorkerThread::Wake() {
@@ -207,6 +247,7 @@ int CWorkerThread::Run() {
             for (size_t i = 1; i < fds.size(); ++i)
                 if (fds[i].revents & (POLLIN | POLLERR | POLLHUP)) ready.push_back(watched[i - 1]);
         }
+        TakeNotifiedReadable(ready);
         DispatchReadable(ready);
         FireDueTimers();
     }
@@ -260,10 +301,12 @@ void CWorkerThread::DrainSockets() {
         if (watched.empty()) return;
         fds.clear();
         for (const Watched& w : watched) fds.push_back(pollfd{w.fd, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), 0) <= 0) return;
+        const int rc = ::poll(fds.data(), fds.size(), 0);
         ready.clear();
-        for (size_t i = 0; i < fds.size(); ++i)
+        for (size_t i = 0; rc > 0 && i < fds.size(); ++i)
             if (fds[i].revents & (POLLIN | POLLERR | POLLHUP)) ready.push_back(watched[i]);
+        TakeNotifiedReadable(ready);
+        if (ready.empty()) return;
         DispatchReadable(ready);
         drained += static_cast<int>(ready.size());
     }
@@ -271,7 +314,7 @@ void CWorkerThread::DrainSockets() {
 
 int CWorkerThread::PollTimeoutMs() {
     std::lock_guard<std::mutex> g(m_mutex);
-    if (!m_queue.empty()) return 0;
+    if (!m_queue.empty() || !m_notifiedReadable.empty()) return 0;
     if (m_timers.empty()) return -1;
     auto next = m_timers.front().due;
     for (const Timer& t : m_timers) next = std::min(next, t.due);

@@ -1,7 +1,13 @@
 #include "discovery/FakeUnit.h"
 #include "discovery/FinderSearch.h"
+#include "discovery/ZevlinFinderManager.h"
+
+#include "DeviceListFakes.h"
+#include "tools/testsupport/NetNsFixture.h"
+#include "tools/testsupport/SimLog.h"
 
 #include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -224,6 +230,45 @@ TEST(DiscoverySearch, OnlyTheLoopbackSendsNoNetBurnerRequestAndTheFinishRunsOut)
     const auto t = Clock::now();
     EXPECT_EQ(nb.FinishZevlinSearching(-1), 0);
     EXPECT_LT(Clock::now() - t, 100ms);
+}
+
+// Both protocols' workers on the same port and device at once: an STM32 read whose answer comes while a
+// NetBurner search runs reaches the STM32 worker, the NetBurner replies the NetBurner worker.
+TEST(DiscoverySearch, AnStm32ReadIsAnsweredWhileANetBurnerSearchRuns) {
+    zf::test::NetNsFixture net;
+    ZF_NETNS_ENTER_OR_SKIP(net, 1);
+    const std::string host = net.AddHost(1, {"10.77.1.10", "10.77.1.20"});
+    ASSERT_FALSE(host.empty()) << net.Error();
+    const int sim = net.StartSim(host, {"--stm32", "ip=10.77.1.10,mac=00-1A-2B-3C-4D-5E,name=Hall,delay=1500", "--nb",
+                                        "ip=10.77.1.20,mac=00-03-F4-01-02-03"});
+    ASSERT_GE(sim, 0) << net.Error();
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodStm32, 0);
+    FakeListBox list;
+    ASSERT_EQ(mgr.FindAndFillList(2, 0, 0, &list, nullptr), 1);  // the interfaces for the request
+
+    testing::internal::CaptureStderr();
+    auto read = std::async(std::launch::async, [&] {
+        ZevlinInfo out;
+        const int ok = mgr.ReadSettings(L"10.77.1.10", L"00-1A-2B-3C-4D-5E", &out);
+        return std::make_pair(ok, out.szDeviceName);
+    });
+    // The search starts once the read has reached the unit, which answers 1.5 s later.
+    const bool reached = zf::test::WaitForSimLog(
+        net.SimLogPath(sim), [](const zf::test::SimLogEntry& e) { return e.kind == "RX" && e.Field("to") == "10.77.1.10"; }, 5000);
+    const int found = reached ? mgr.FindAndFillList(1, 0, 0, &list, nullptr) : 0;
+    const auto [readOk, name] = read.get();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(readOk, 1);
+    EXPECT_EQ(name, L"Hall");
+    EXPECT_EQ(found, 1);
+    ASSERT_EQ(list.lines.size(), 1u);
+    EXPECT_TRUE(list.lines[0].Find(L"10.77.1.20      00-03-F4-01-02-03") == 0) << list.lines[0].GetString();
+    EXPECT_TRUE(Contains(log, "CZevlinStm32FinderThread::ProcessPacket() - prisla zprava z Zevlinu IP 10.77.1.10, action: A")) << log;
+    EXPECT_TRUE(Contains(log, "CZevlinNBurnFinderThread::ProcessPacket() - nalezla 1-ty Zevlin: MAC: [00-03-F4-01-02-03]")) << log;
+    EXPECT_FALSE(Contains(log, "nenalezla Zevlin na IP: 10.77.1.10")) << log;  // the answer reached the STM32 worker only
+    EXPECT_FALSE(Contains(log, "errcode")) << log;
+    EXPECT_FALSE(Contains(log, "vyprsel timeout")) << log;
 }
 
 } // namespace

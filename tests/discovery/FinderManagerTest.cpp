@@ -3,6 +3,7 @@
 #include "discovery/ZevlinFinderManager.h"
 
 #include "DeviceListFakes.h"
+#include "PortHolder.h"
 #include "discovery/netburner/NBurnCodec.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/Stm32Requests.h"
@@ -52,6 +53,24 @@ struct RecordingNotifier : IZevlinFinderNotifier {
 
 constexpr char kMac10[] = "00-1A-2B-3C-4D-5E";
 constexpr wchar_t kMac10W[] = L"00-1A-2B-3C-4D-5E";
+
+// Bytes written as hexadecimal pairs, blanks ignored.
+Bytes Hex(const char* text) {
+    Bytes out;
+    for (const char* p = text; *p; ++p) {
+        if (*p == ' ') continue;
+        out.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+        ++p;
+    }
+    return out;
+}
+
+// The default configuration giving the unit 00-03-F4-01-02-03 the address 192.168.1.241, all 153 bytes.
+const Bytes kDefaultConfigTo241 = Hex(
+    "4255524E57 00000094 C0A801F1 FFFFFF00 00000000 00000000 00004B00 03 01 00"
+    " 00000000000000000000000000000000000000000000000000000000000000000000000000000000"
+    " 00000000000000000000000000000000000000000000000000000000000000000000000000000000"
+    " 0003F4010203 00 00000000 0003F4010203 00 AA C0A801F1 FFFFFF00 00000000 00000000 10 61 00 01 05A7");
 
 class FinderManagerNet : public ::testing::Test {
 protected:
@@ -357,6 +376,75 @@ TEST_F(FinderManagerNet, AnEarlierEndNobodyWaitedForDoesNotEndTheNextSearch) {
     EXPECT_GT(SecondsSince(t0), 5.0);  // the real end of the second search
     EXPECT_GE(finder.GetList1Count(), 1);
     holder.join();
+}
+
+// The STM32 request's sockets stay open until its third tick, 4.5 s after its send; the NetBurner default
+// configuration and search that follow at once use the same port on the same devices meanwhile.
+TEST_F(FinderManagerNet, NetBurnerWorksAtOnceAfterAnStm32Request) {
+    if (!Enter({"10.77.1.10", "10.77.1.20", "10.77.1.21"})) return;
+    StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10, "--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03,takeip=0",
+              "--nb", "ip=10.77.1.21,mac=00-03-F4-01-02-04"});
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
+    RecordingNotifier notifier;
+    mgr.SetNotifier(&notifier);
+    FakeListBox list;
+    FakeCountWnd count;
+    ASSERT_EQ(mgr.FindAndFillList(3, 0, 0, &list, &count), 1);
+    ASSERT_EQ(count.text, L"3");
+
+    testing::internal::CaptureStderr();
+    const auto tSent = Clock::now();
+    EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.10", kMac10W, L"10.77.1.50"), 1);
+    EXPECT_EQ(mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-F4-01-02-03", L"192.168.1.241"), 1);
+    const double sinceStm32Send = SecondsSince(tSent);
+    const int found = mgr.FindAndFillList(3, 0, 0, &list, &count);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_LT(sinceStm32Send, 4.0);  // the search below began while the STM32 sockets were open
+
+    const auto configs = Received(log, "BURNW");
+    ASSERT_EQ(configs.size(), 1u);
+    EXPECT_EQ(configs[0].data, kDefaultConfigTo241);
+    EXPECT_TRUE(notifier.texts.empty());
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(count.text, L"3");
+    ASSERT_EQ(list.lines.size(), 3u);
+    EXPECT_TRUE(StartsWith(list.lines[0], L"10.77.1.20      00-03-F4-01-02-03")) << list.lines[0].GetString();
+    EXPECT_TRUE(StartsWith(list.lines[1], L"10.77.1.21      00-03-F4-01-02-04")) << list.lines[1].GetString();
+    EXPECT_TRUE(StartsWith(list.lines[2], L"10.77.1.50      00-1A-2B-3C-4D-5E")) << list.lines[2].GetString();
+    EXPECT_TRUE(Has(out, "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: 1/2, IP: 10.77.1.1, bind socketu: 1, poslano: 1"))
+        << out;
+    EXPECT_FALSE(Has(out, "vyprsel timeout")) << out;
+    EXPECT_FALSE(Has(out, "errcode")) << out;
+}
+
+// Another program holding the port: every socket of both protocols fails with the finders' lines, both
+// searches run out and the default configuration is refused with the worker's message.
+TEST_F(FinderManagerNet, AnotherProgramOnThePortIsReported) {
+    if (!Enter({"10.77.1.10", "10.77.1.20"})) return;
+    StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10, "--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03"});
+    zf::test::PortHolder other;
+    ASSERT_TRUE(other.Start());  // all local addresses
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
+    RecordingNotifier notifier;
+    mgr.SetNotifier(&notifier);
+    FakeListBox list;
+    FakeCountWnd count;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mgr.FindAndFillList(3, 0, 0, &list, &count), 0);
+    EXPECT_EQ(mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-F4-01-02-03", L"192.168.1.241"), 0);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count.text, L"0");
+    ASSERT_EQ(notifier.texts.size(), 1u);
+    EXPECT_EQ(notifier.texts[0], L"Can't send basic configuration through NBurn technology, isn't another running?");
+    for (const char* line :
+         {"CNetBurnSocket::CNetBurnSocket() - Chyba, nezdarilo se Create() nebo Bind() socketu (IP: broadcast, errcode: 10048) (neni NBFinder uz otevren?)",
+          "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: 1/2, IP: 10.77.1.1, bind socketu: 0, poslano: 0",
+          "CZevlinNBurnFinder::FinishZevlinSearching() - vyprsel timeout 5s cekani na odpoved hledaciho vlakna! (ale nic nedelam)",
+          "CZevlinStm32Socket::CZevlinStm32Socket() - Chyba, nezdarilo se Create() nebo Bind() socketu (IP: broadcast, errcode: 10048, bUseIPAsIfaceIP:1) (neni NBFinder uz otevren?)",
+          "CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 1/2, IP: 10.77.1.1, bind socketu: 0, poslano: 0",
+          "CZevlinStm32Finder::FinishZevlinSearching() - vyprsel timeout 5s cekani na odpoved hledaciho vlakna! (ale nic nedelam)"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    EXPECT_TRUE(SimLogEntries(log, "RX").empty());
 }
 
 } // namespace
