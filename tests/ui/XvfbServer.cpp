@@ -3,7 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -23,29 +25,38 @@ bool XvfbServer::Start() {
         m_error = "Xvfb is not installed";
         return false;
     }
-    // Xvfb picks a free display itself and writes its number once it takes clients.
-    int fds[2];
-    if (pipe(fds) != 0) {
-        m_error = "pipe failed";
-        return false;
+    // A display number of this process's own: servers started at the same time in other network
+    // namespaces cannot see this one's listening socket and would take a number it uses.
+    static std::atomic<int> started{0};
+    for (int attempt = 0; attempt < 5 && m_name.empty(); ++attempt) {
+        const int number = 1000 + (static_cast<int>(getpid()) * 8 + started++) % 60000;
+        int fds[2];
+        if (pipe(fds) != 0) {
+            m_error = "pipe failed";
+            return false;
+        }
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        // Xvfb writes the display's number once it takes clients.
+        m_server = StartChild({kXvfb, ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                               "1024x600x24", "-nolisten", "tcp"},
+                              {});
+        close(fds[1]);
+        std::string ready;
+        pollfd p{fds[0], POLLIN, 0};
+        while (m_server.pid > 0 && poll(&p, 1, 20000) == 1) {
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            ready += c;
+        }
+        close(fds[0]);
+        if (ready == std::to_string(number)) {
+            m_name = ":" + ready;
+        } else {
+            m_error = "Xvfb did not start: " + ReadWholeFile(m_server.errFile);
+            Stop();
+        }
     }
-    m_server = StartChild({kXvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x600x24", "-nolisten", "tcp"}, {});
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (m_server.pid > 0 && poll(&p, 1, 20000) == 1) {
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) {
-        m_error = "Xvfb did not start: " + ReadWholeFile(m_server.errFile);
-        Stop();
-        return false;
-    }
-    m_name = ":" + number;
-    return true;
+    return !m_name.empty();
 }
 
 void XvfbServer::Stop() {
@@ -53,6 +64,7 @@ void XvfbServer::Stop() {
     m_display = nullptr;
     StopChild(m_server.pid);
     m_server.pid = -1;
+    m_name.clear();
     if (!m_server.errFile.empty()) std::remove(m_server.errFile.c_str());
     m_server.errFile.clear();
 }
