@@ -3,7 +3,7 @@
 # independent sun-times computation the tests compare with; clang and its runtime: the fuzz targets).
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libgtest-dev qt6-base-dev libcurl4-openssl-dev zlib1g-dev
-      locales-all fonts-liberation iproute2 util-linux xvfb python3-astral clang libclang-rt-14-dev)
+      locales-all fonts-liberation iproute2 util-linux xvfb python3-astral clang libclang-rt-14-dev libxext-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
