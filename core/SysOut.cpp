@@ -1,5 +1,6 @@
 #include "core/SysOut.h"
 
+#include "core/MemoryDiskStatus.h"
 #include "core/TimeLock.h"
 #include "platform/posix/DebugOutput.h"
 
@@ -9,12 +10,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 
-// Lines written to the log file since the last flush; changed only under the logger lock.
+// Lines written to log files since the last flush; changed only under the logger lock.
 int g_nSysOutWriteCount = 0;
 
 constexpr int kFlushEvery = 1000;
@@ -34,6 +34,14 @@ bool WriteAll(int fd, const char* data, size_t count) {
 
 void DebugReport(const CString& text) { OutputDebugStringW(text); }
 
+// The running program's file, as the kernel knows it.
+CString RunningProgramPath() {
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return CString();
+    return CString(zf::cp::DecodeUtf8(std::string_view(exe, static_cast<size_t>(n))));
+}
+
 } // namespace
 
 // Bound during static initialisation of this file, which also makes sure the logger exists before
@@ -51,10 +59,14 @@ CSysOut& CSysOut::Instance() {
     return *instance;
 }
 
-CSysOut::CSysOut() {
+CSysOut::CSysOut() : m_szProgramPath(RunningProgramPath()) { Construct(); }
+
+CSysOut::CSysOut(const CString& szProgramPath) : m_szProgramPath(szProgramPath) { Construct(); }
+
+// Nothing here may log: the process-wide logger is being built.
+void CSysOut::Construct() {
     m_szLogIniPath = GetLogIniPath();
-    // The settings of log.ini (and the old-log housekeeping they ask for) are not read yet: every
-    // setting stays 0, so no file is touched at start-up.
+    ReadLogIni(m_szLogIniPath, &m_sLogIni);
     m_bLogEnabled = 0;
     m_nLogMode = 0;
     m_bFileOpen = 0;
@@ -64,14 +76,15 @@ CSysOut::CSysOut() {
     m_pLock = new CCriticalSection;
     InitLogNames();
     BuildLogFilePath(&m_szLogFileName, &m_szLogFilePath);
+    if (m_sLogIni.bDeleteOldLogFiles) {
+        if (m_sLogIni.nHowManyOldLogFilesKeep > 0) RotateOldLogFiles();
+        else DeleteAllLogFiles();
+    }
+    if (m_sLogIni.bLogToFile) StartLog(1, -1, CString());
 }
 
 CSysOut::~CSysOut() {
-    {
-        std::lock_guard<CCriticalSection> g(*m_pLock);
-        m_bLogEnabled = 0;
-        CloseLogFile();
-    }
+    StopLog(CString());
     delete m_pLock;
     m_pLock = nullptr;
 }
@@ -79,8 +92,7 @@ CSysOut::~CSysOut() {
 void CSysOut::ShutDownAtExit() {
     // The object itself stays: threads that still log get the debugger output.
     std::lock_guard<CCriticalSection> g(*m_pLock);
-    m_bLogEnabled = 0;
-    CloseLogFile();
+    StopLog(CString());
     m_bShutDown = true;
 }
 
@@ -107,22 +119,7 @@ int CSysOut::WriteSysOut(LPCWSTR text, int kind) {
             if (m_nLogMode == 1 && (kind < 1 || kind > 3)) return 1;
             if (m_nLogMode == 2 && kind != kLogDali) return 1;
         }
-        if (m_sLogIni.bEveryDayCreateNewLog || m_sLogIni.bMoveOldLogFilesToExtDisk) {
-            const int day = now.GetDay();
-            if (day != m_nLastDay) {
-                if (m_nLastDay >= 0) {
-                    if (IsLogFileOpen()) CloseLogFile();
-                    if (m_sLogIni.bMoveOldLogFilesToExtDisk) {
-                        CString reason;
-                        if (MoveOldLogFiles(&reason, 0)) m_sLogIni.szMoveStatus = L"OK";
-                        else m_sLogIni.szMoveStatus = L"ERROR: " + reason;
-                    }
-                    if (m_sLogIni.bDeleteOldLogFiles && m_sLogIni.nHowManyOldLogFilesKeep > 0) RotateOldLogFiles();
-                    BuildLogFilePath(&m_szLogFileName, &m_szLogFilePath);
-                }
-                m_nLastDay = day;
-            }
-        }
+        if (m_sLogIni.bEveryDayCreateNewLog || m_sLogIni.bMoveOldLogFilesToExtDisk) HandleNewDay(now);
         if (!OpenLogFile()) return 0;
         return WriteSysOutBase(line);
     } catch (...) {
@@ -130,20 +127,40 @@ int CSysOut::WriteSysOut(LPCWSTR text, int kind) {
     }
 }
 
+// A line bound for the file on another day of the month than the last one closes the log, moves and
+// rotates old logs as log.ini asks and builds the name again (a dated name takes the new date).
+void CSysOut::HandleNewDay(const CTime& now) {
+    const int day = now.GetDay();
+    if (day == m_nLastDay) return;
+    if (m_nLastDay >= 0) {
+        if (IsLogFileOpen()) CloseLogFile();
+        if (m_sLogIni.bMoveOldLogFilesToExtDisk) {
+            CString reason;
+            if (MoveOldLogFiles(&reason, 0)) m_sLogIni.szMoveStatus = L"OK";
+            else m_sLogIni.szMoveStatus = L"ERROR: " + reason;
+        }
+        if (m_sLogIni.bDeleteOldLogFiles && m_sLogIni.nHowManyOldLogFilesKeep > 0) RotateOldLogFiles();
+        const CString previousPath = m_szLogFilePath;
+        BuildLogFilePath(&m_szLogFileName, &m_szLogFilePath);
+        // The same name (no date in it): opening it anew would wipe the previous day's lines unless the
+        // rotation has moved them away, so they are kept and the new day's lines follow them.
+        m_bAppendOnOpen = m_szLogFilePath == previousPath;
+    }
+    m_nLastDay = day;
+}
+
 int CSysOut::IsLogFileOpen() const { return m_hLogFile >= 0 && m_bFileOpen == 1 ? 1 : 0; }
 
 int CSysOut::OpenLogFile() {
     if (m_bError || m_szLogFilePath.IsEmpty()) return 0;
     if (IsLogFileOpen()) return 1;
-    // Too little space where the log goes: not now, but the next line tries again.
-    struct statvfs vfs {};
-    const std::string dir = zf::cp::EncodeUtf8(m_szLogDir.view());
-    if (::statvfs(dir.empty() ? "." : dir.c_str(), &vfs) == 0) {
-        const unsigned long long freeMB = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize / (1024ULL * 1024ULL);
-        if (freeMB < kMinFreeSpaceMB) return 0;
-    }
+    // Too little space on the log folder's volume: not now, but the next line tries again. A folder
+    // whose volume cannot be asked is left to the creation below, which reports it.
+    uint32_t freeMB = 0;
+    if (GetDiskFreeSpaceMB(m_szLogDir, &freeMB, nullptr) && freeMB < kMinFreeSpaceMB) return 0;
     const std::string path = zf::cp::EncodeUtf8(m_szLogFilePath.view());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (m_bAppendOnOpen ? O_APPEND : O_TRUNC);
+    const int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) {
         CString report;
         report.Format(L"CSysOut::OpenLogFile() - chyba pri otevirani logovaciho souboru \"%s\" pro zapis!\n", m_szLogFilePath);
@@ -152,32 +169,50 @@ int CSysOut::OpenLogFile() {
         m_bFileOpen = 0;
         return 0;
     }
+    m_bAppendOnOpen = false;
     m_bError = 0;
     m_bFileOpen = 1;
     m_hLogFile = fd;
     return 1;
 }
 
+int CSysOut::WriteUtf8(LPCWSTR text, const std::string& utf8, bool alwaysFlush) {
+    if (!WriteAll(m_hLogFile, utf8.data(), utf8.size())) {
+        CString report;
+        report.Format(L"CSysOut::WriteSysOutBase() - chyba pri zapisu do logovaciho souboru. Zapisovany text: \"%s\"\n", text);
+        DebugReport(report);
+        m_bError = 1;
+        return 0;
+    }
+    if (alwaysFlush || m_sLogIni.bFlushAfterEveryWrite || ++g_nSysOutWriteCount >= kFlushEvery) {
+        ::fdatasync(m_hLogFile);
+        g_nSysOutWriteCount = 0;
+    }
+    return 1;
+}
+
 int CSysOut::WriteSysOutBase(LPCWSTR text) {
     if (!text) return 0;
     try {
-        const std::string utf8 = zf::cp::EncodeUtf8(text);
-        if (!WriteAll(m_hLogFile, utf8.data(), utf8.size())) {
-            CString report;
-            report.Format(L"CSysOut::WriteSysOutBase() - chyba pri zapisu do logovaciho souboru. Zapisovany text: \"%s\"\n", text);
-            DebugReport(report);
-            m_bError = 1;
-            return 0;
-        }
-        if (m_sLogIni.bFlushAfterEveryWrite || ++g_nSysOutWriteCount >= kFlushEvery) {
-            ::fdatasync(m_hLogFile);
-            g_nSysOutWriteCount = 0;
-        }
-        return 1;
+        return WriteUtf8(text, zf::cp::EncodeUtf8(text), false);
     } catch (...) {
         return 0;
     }
 }
+
+int CSysOut::WriteSysOutBaseFlushed(LPCWSTR text) {
+    if (!text) {
+        DebugReport(L"CSysOut::WriteSysOutBaseFlushed() - assertion: no text\n");
+        return 0;
+    }
+    try {
+        return WriteUtf8(text, zf::cp::EncodeUtf8(text), true);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int CSysOut::GetWritesSinceFlush() { return g_nSysOutWriteCount; }
 
 int CSysOut::CloseLogFile() {
     if (m_bFileOpen == 0) return 1;
@@ -192,60 +227,45 @@ int CSysOut::CloseLogFile() {
     return result;
 }
 
-CString CSysOut::GetLogIniPath() const {
-    CString dir = m_szProgramDir;
-    if (dir.IsEmpty()) {
-        char exe[PATH_MAX];
-        const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-        if (n > 0) {
-            const std::string_view path(exe, static_cast<size_t>(n));
-            dir = CString(zf::cp::DecodeUtf8(path.substr(0, path.rfind('/'))));
-        }
-    }
-    CString path;
-    path.Format(L"%s/%s", dir, L"log.ini");
-    return path;
-}
-
-void CSysOut::InitLogNames() {
-    char exe[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) {
-        m_bError = 1;  // no names: no log file for this run
-        return;
-    }
-    const std::wstring path = zf::cp::DecodeUtf8(std::string_view(exe, static_cast<size_t>(n)));
-    const size_t slash = path.rfind(L'/');
-    m_szProgramDir = CString(path.substr(0, slash));
-    m_szLogDir = m_szProgramDir;
-    m_szExeName = CString(path.substr(slash + 1));
-    const int dot = m_szExeName.ReverseFind(L'.');
-    m_szLogBaseName = (dot > 0 ? m_szExeName.Left(dot) : m_szExeName).Left(12);
-}
-
-void CSysOut::BuildLogFilePath(CString* pszName, CString* pszPath) {
-    CString name;
-    if (m_sLogIni.bAddDateToLogFileName) {
-        const CTime now = GetCurrentTimeLocked();
-        CString stamp;
-        stamp.Format(L"%02i%02i%02i", now.GetYear() % 100, now.GetMonth(), now.GetDay());
-        name.Format(L"%s_%s.%s", m_szLogBaseName, stamp, L"log");
+void CSysOut::WriteLogHeaderFooter(int bStart, CString szText) {
+    if (!szText.IsEmpty()) WriteSysOut(szText, kLogForce);
+    CString line;
+    if (bStart) {
+        m_tStart = GetCurrentTimeLocked();
+        line.Format(L"--- Logovaci soubor programu  \"%s\"; start %s ---\n\n", m_szExeName,
+                    m_tStart.Format(L"%#d.%#m.%Y v %#H:%M:%S"));
     } else {
-        name.Format(L"%s.%s", m_szLogBaseName, L"log");
+        const CTime end = GetCurrentTimeLocked();
+        line.Format(L"\n--- Logovaci soubor programu \"%s\"; konec %s (%s) ---\n", m_szExeName,
+                    end.Format(L"%#d.%#m.%Y v %#H:%M:%S"),
+                    (end - m_tStart).Format(L"celkovy cas spusteni (d:hh:mm:ss): %D:%H:%M:%S"));
     }
-    if (pszName) *pszName = name;
-    if (pszPath) {
-        *pszPath = m_szLogDir;
-        if (!pszPath->IsEmpty() && pszPath->Right(1) != L"/") *pszPath += L'/';
-        *pszPath += name;
-    }
+    if (OpenLogFile() && WriteSysOutBase(line)) m_bHeaderWritten = 1;
 }
 
-int CSysOut::RotateOldLogFiles() { return 0; }
+void CSysOut::StartLog(int bRenameOld, int nMode, CString szText) {
+    std::lock_guard<CCriticalSection> g(*m_pLock);
+    if (bRenameOld) {
+        if (m_bLogEnabled) {
+            m_bLogEnabled = 0;
+            CloseLogFile();
+        }
+        RenameLogFileW();
+    }
+    m_bHeaderWritten = 0;
+    if (nMode >= 0) m_nLogMode = nMode;
+    m_bLogEnabled = nMode != 0 ? 1 : 0;
+    if (m_bLogEnabled) WriteLogHeaderFooter(1, szText);
+}
 
-int CSysOut::MoveOldLogFiles(CString* pszReason, int) {
-    if (pszReason) pszReason->Empty();
-    return 0;
+int CSysOut::StopLog(CString szText) {
+    std::lock_guard<CCriticalSection> g(*m_pLock);
+    int wasEnabled = m_bLogEnabled;
+    m_bLogEnabled = 0;
+    if (IsLogFileOpen() && m_bHeaderWritten) WriteLogHeaderFooter(0, szText);
+    CloseLogFile();
+    if (m_hLogFile >= 0) wasEnabled = 0;
+    return wasEnabled;
 }
 
 int WriteSysOutText(const CString& text, int kind) { return CSysOut::Instance().WriteSysOut(text, kind); }

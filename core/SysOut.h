@@ -7,9 +7,9 @@
 // "Ln" add no line break, so such a text runs on into the next line.
 //
 // The one logger is CSysOut::Instance(), also reachable as g_SysOut. It is built on first use or, at the
-// latest, during static initialisation, and its memory is never released: at exit it only closes its
-// file and stops file output, so a thread or a static destructor that logs late still reaches the
-// debugger output instead of a destroyed object. Code that may run before main (static constructors of
+// latest, during static initialisation, and its memory is never released: at exit it only stops file
+// output (StopLog: the end line, then the file is closed), so a thread or a static destructor that logs
+// late still reaches the debugger output instead of a destroyed object. Code that may run before main (static constructors of
 // other files) uses the front ends or CSysOut::Instance(), never g_SysOut, which is bound during static
 // initialisation of the logger's own file.
 #pragma once
@@ -17,6 +17,9 @@
 #include "platform/winapi/CCriticalSection.h"
 #include "platform/winapi/CString.h"
 #include "platform/winapi/CTime.h"
+
+#include <cstdint>
+#include <string>
 
 enum SysOutKind : int {
     kLogPlain = 0,
@@ -27,25 +30,38 @@ enum SysOutKind : int {
     kLogForce = 5,  // written to the log file even while file output is off
 };
 
-// The settings of "log.ini" beside the program.
+// The settings of "log.ini" beside the program (see ReadLogIni).
 struct LogIniSettings {
-    int bLogToFile = 0;
+    int bLogToFile = 0;                 // no key sets it: the file log is never started at construction
     int bDeleteOldLogFiles = 0;
-    int nHowManyOldLogFilesKeep = 0;
+    int nHowManyOldLogFilesKeep = 0;    // below 1: delete every log and backup file of the folder
     int bEveryDayCreateNewLog = 0;
     int bAddDateToLogFileName = 0;
     int bMoveOldLogFilesToExtDisk = 0;
     int bFlushAfterEveryWrite = 0;
-    int bAddMemInfoToLog = 0;
+    int bAddMemInfoToLog = 0;           // read and kept; nothing uses it
     CString szMoveStatus = L"dosud neprovedeno";
 };
 
+// The logger. Its log file lies beside the program: "<base>.log", or "<base>_yymmdd.log" with dated names,
+// where the base is the program file's name without extension, cut to 12 characters. The file is written
+// in UTF-8 only while file output is on (StartLog) and for lines of kind 5; at construction the logger
+// reads "log.ini" beside the program and keeps old logs as it asks:
+//  - numbered: base.log becomes base_01.log, base_01.log base_02.log and so on, keeping the given
+//    number of old logs;
+//  - dated: the given number of newest dated logs stay;
+//  - a count below 1: every .log and .bak file of the program's folder is deleted.
+// Backups (".bak") of the program's logs go with every rotation.
 class CSysOut {
 public:
     // Free disk space (MB) the log file's volume must have before the file is opened.
-    static constexpr unsigned long long kMinFreeSpaceMB = 500;
+    static constexpr uint32_t kMinFreeSpaceMB = 500;
 
+    // The logger of the running program (the program file from /proc/self/exe).
     CSysOut();
+    // A logger for the given program file (it need not exist): log.ini, the log files and the
+    // housekeeping all live in its folder. Empty: no folder, so no log.ini, no file and no housekeeping.
+    explicit CSysOut(const CString& szProgramPath);
     CSysOut(const CSysOut&) = delete;
     CSysOut& operator=(const CSysOut&) = delete;
     virtual ~CSysOut();
@@ -59,20 +75,47 @@ public:
     // Never throws.
     int WriteSysOut(LPCWSTR text, int kind);
 
-    // The file stage. All of it runs with m_pLock held (through WriteSysOut) or before other threads
-    // can reach the object.
+    // Starts file output (nMode non-zero: -1 keeps the kind filter, 1 or 2 sets it) or stops it (0).
+    // bRenameOld turns an existing log into its ".bak" backup first; the log then starts with the start
+    // line (after the text as a Force line, when given).
+    void StartLog(int bRenameOld, int nMode, CString szText);
+    // Ends file output: the end line with the running time (after the text as a Force line, when given)
+    // when the start line was written, then the file is closed. The former switch, 0 when the file could
+    // not be closed.
+    int StopLog(CString szText);
+
+    // ---- log.ini and names ----
+    static void ReadLogIni(CString szPath, LogIniSettings* pSettings);
+    CString GetLogIniPath() const;
+    void InitLogNames();
+    void InitLogNamesFromApp();   // the program name with ".exe" as the base; no caller uses it
+    // The current log name (dated with bAddDateToLogFileName) and its full path; either may be null.
+    void BuildLogFilePath(CString* pszName, CString* pszPath);
+    // The current log name ("%s_%s.log" / "%s.log", without extension when asked); appended to *pszDir
+    // when given.
+    CString BuildLogFileName(CString* pszDir, int bWithoutExtension);
+
+    // ---- the file stage: all of it runs with m_pLock held (through WriteSysOut, StartLog, StopLog) or
+    // before other threads can reach the object ----
     int IsLogFileOpen() const;
     int OpenLogFile();
     int WriteSysOutBase(LPCWSTR text);
+    int WriteSysOutBaseFlushed(LPCWSTR text);  // flushed after every write; no caller uses it
     int CloseLogFile();
-    CString GetLogIniPath() const;
-    void InitLogNames();
-    // The current log name (dated with bAddDateToLogFileName) and its full path; either may be null.
-    void BuildLogFilePath(CString* pszName, CString* pszPath);
-    // Old-log rotation is not available yet: nothing is done and 0 returned.
+    void WriteLogHeaderFooter(int bStart, CString szText);
+    void RenameLogFileW();
+
+    // ---- housekeeping (the log file must be closed; nothing happens without names) ----
+    // Files kept (dated names) or moved up one number (numbered names); 0 when nothing was done.
     int RotateOldLogFiles();
+    int DeleteAllLogFiles();    // every .log and .bak file of the log folder; the number deleted
+    int DeleteAllLogFilesW();
+    int DeleteLogFileAndBak();  // closes the log and deletes it and its backup; no caller uses it
     // There is no external disk to move old logs to: always 0 (not moved) with an empty reason.
     int MoveOldLogFiles(CString* pszReason, int nUnused);
+
+    // Lines written to log files since the last flush (process-wide, as the flush rule counts them).
+    static int GetWritesSinceFlush();
 
     // Members, as the logger's tests and its file stage use them.
     CString m_szProgramDir;
@@ -95,9 +138,14 @@ public:
 
 private:
     static const wchar_t* PrefixPattern(int kind);
+    void Construct();
+    void HandleNewDay(const CTime& now);
+    int WriteUtf8(LPCWSTR text, const std::string& utf8, bool alwaysFlush);
     void ShutDownAtExit();
 
-    bool m_bShutDown = false;  // the process is exiting: debugger output only
+    CString m_szProgramPath;        // the program file the names are built from
+    bool m_bAppendOnOpen = false;   // the next open keeps what the file holds (same name after a day change)
+    bool m_bShutDown = false;       // the process is exiting: debugger output only
 };
 
 // The process-wide logger (CSysOut::Instance()); see the file comment for when it is bound.

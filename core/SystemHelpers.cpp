@@ -233,7 +233,9 @@ void StopWorkerThread(CWinThread** ppThread, const CString& szCaller, const CStr
         // Ask the loop to end (a thread that is not a loop has been told by its owner's own flag), then
         // give it the time to do so.
         thread->PostThreadMessage(WM_QUIT, 0);
-        if (thread->WaitForThreadEnd(wait)) {
+        // An object that deletes itself may be gone as soon as its thread ends: wait by the thread's id.
+        const BOOL bEnded = autoDelete ? CWorkerThread::WaitForThreadIdEnd(id, wait) : thread->WaitForThreadEnd(wait);
+        if (bEnded) {
             WriteToLog(L"%s - vlakno %s (id: %0X) skoncilo dobrovolne.\n", szCaller, szThreadName, id);
         } else {
             ended = false;

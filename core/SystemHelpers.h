@@ -65,7 +65,8 @@ int FindMenuItemByText(CMenu* pMenu, const wchar_t* pszText);
 // ("skoncilo dobrovolne"); one that never ran as "skoncilo samo". There is no safe way to kill a thread
 // here: one that does not end in time is logged ("neodstreleno") and left running, and its object is
 // never deleted (it is left to the thread). Unless bKeepObject is set, an ended thread's object is deleted
-// when it does not delete itself (m_bAutoDelete 0) and *ppThread becomes null in every case.
+// when it does not delete itself (m_bAutoDelete 0) and *ppThread becomes null in every case. An object that
+// deletes itself is waited for by its thread id, since it may be gone as soon as its thread ends.
 void StopWorkerThread(CWinThread** ppThread, const CString& szCaller, const CString& szThreadName, int nWaitMs,
                       int bKeepObject);
 

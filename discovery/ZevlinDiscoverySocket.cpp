@@ -15,6 +15,9 @@ void CZevlinDiscoverySocket::SetAddresses(const BYTE* pbyTarget) {
 bool CZevlinDiscoverySocket::OpenForDiscovery(CZevlinBaseFinderThread* pOwner, const INTERFACE_INFO* pIface,
                                               const char* pszBindIp, BOOL* pbBroadcastDeaf, DatagramClaim pfnClaim) {
     *pbBroadcastDeaf = FALSE;
+    in_addr bind{};
+    m_bOnLoopback = pIface ? pIface->IsLoopback()
+                           : pszBindIp && inet_pton(AF_INET, pszBindIp, &bind) == 1 && (ntohl(bind.s_addr) >> 24) == 127;
     if (pIface) {
         const CUdpSocket* pSibling = pOwner ? pOwner->FindDeviceReceiver(pIface->nIndex) : nullptr;
         if (!CreateOnInterface(*pIface, CZevlinBaseFinderThread::kDiscoveryPort, pSibling, pbBroadcastDeaf, TRUE, pfnClaim))
@@ -39,4 +42,12 @@ int CZevlinDiscoverySocket::ReceiveAndRelay(CZevlinBaseFinderThread* pOwner, BYT
     if (!inet_ntop(AF_INET, &pFrom->sin_addr, szFrom, sizeof(szFrom))) szFrom[0] = 0;
     WriteLnToLog(L"%s::OnReceive() - %hs", pszClass, szFrom);
     return n;
+}
+
+int CZevlinDiscoverySocket::SendRequest(const void* pData, int nLen) {
+    if (m_bOnLoopback) {
+        SetLastError(WSAENETUNREACH);
+        return SOCKET_ERROR;
+    }
+    return SendTo(pData, nLen, m_saTarget);
 }

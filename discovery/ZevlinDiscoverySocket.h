@@ -30,4 +30,12 @@ protected:
     // sender's address through pOwner (or itself without one) and logs "<pszClass>::OnReceive() - <sender>".
     // Its length (the appended address not counted); <= 0 when nothing was read.
     int ReceiveAndRelay(CZevlinBaseFinderThread* pOwner, BYTE* pBuf, int nMax, sockaddr_in* pFrom, const wchar_t* pszClass);
+    // Sends a request of nLen bytes to the target: the bytes sent, or SOCKET_ERROR. On the loopback it sends
+    // nothing and fails with WSAENETUNREACH: no unit is reached there, so such a send must never count as
+    // a request that went out (the program would wait for answers, or report a configuration as sent, when
+    // the only request went back to the PC itself).
+    int SendRequest(const void* pData, int nLen);
+
+private:
+    bool m_bOnLoopback = false;  // opened on the loopback interface or a loopback address
 };

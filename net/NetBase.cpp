@@ -1,12 +1,19 @@
 #include "net/NetBase.h"
 
 #include "core/SysOut.h"
+#include "core/TextConversion.h"
 #include "net/AddressText.h"
 #include "net/LocalNetwork.h"
 #include "platform/posix/ThreadHelpers.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <string_view>
+#include <vector>
 
 namespace {
 // Constant-initialised and never destroyed: an exchange or close on another thread may still hold them
@@ -44,6 +51,14 @@ int WaitForSocket(SOCKET sock, int* pbReady, int nTimeoutMs, int (*wait)(SOCKET,
     if (r == SOCKET_ERROR) return 0;
     if (pbReady) *pbReady = r;
     return 1;
+}
+
+// Send's failure for a socket that cannot take data. The caller decides by the socket error whether to
+// try again, so it must be this socket's: an empty send shows the error of a broken connection
+// (WSAECONNRESET for a peer that reset or closed it); a connection that is only full has timed out.
+int FailNotWritable(SOCKET sock) {
+    if (WsaSend(sock, "", 0, true) != SOCKET_ERROR || WSAGetLastError() == WSAEWOULDBLOCK) WSASetLastError(WSAETIMEDOUT);
+    return 0;
 }
 
 } // namespace
@@ -122,6 +137,10 @@ int CNetBase::ConnectForServer(SOCKET sock, int nPort, int bListen, int nRecvBuf
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(nPort));
     sa.sin_addr.s_addr = htonl(INADDR_ANY);
+    // A TCP port whose last connections still wait out their close (TIME_WAIT) can be bound again at
+    // once, as on the platform; a port that another socket listens on stays taken.
+    int type = 0;
+    if (WsaGetSockOptInt(sock, SOL_SOCKET, SO_TYPE, &type) == 0 && type == SOCK_STREAM) WsaSetSockOptInt(sock, SOL_SOCKET, SO_REUSEADDR, 1);
     if (WsaBind(sock, sa) != 0) {
         WriteErrToLog(L"CNetBase::ConnectForServer() - chyba pri napojovani socketu (port: %i, Err.kod: %i)!\n", nPort, WSAGetLastError());
         return 0;
@@ -229,7 +248,8 @@ int CNetBase::Send(SOCKET sock, const void* pData, int nLen) {
     // ends the send after 200 ms without progress instead of blocking the caller for ever.
     do {
         int writable = 0;
-        if (!IsWritable(sock, &writable, 200) || !writable) return 0;
+        if (!IsWritable(sock, &writable, 200)) return 0;
+        if (!writable) return FailNotWritable(sock);
         const int n = WsaSend(sock, p + sent, nLen - sent, true);
         if (n == SOCKET_ERROR) {
             if (WSAGetLastError() == WSAEWOULDBLOCK) continue;
@@ -378,4 +398,418 @@ int CNetBase::IsArtDmxPacket(const BYTE* pData, int nBufSize, int nLen, int* pnD
     if (pnUniverse) *pnUniverse = pData[15] * 256 + pData[14];
     if (pnReason) *pnReason = 0;
     return 1;
+}
+
+// ---- Request and answer exchanges ----------------------------------------------------------------------
+
+char g_szTerminA1[2048] = {};
+char g_szTerminA2[2048] = {};
+
+namespace {
+
+constexpr int kAnswerBufferBytes = 2048;
+constexpr int kDefaultAnswerTimeoutMs = 1200;
+constexpr int kDefaultGrowBy = 4096;
+constexpr char kQuorvelTerminator[] = "\x17\x03";
+
+// The text of an answer: its bytes up to the first zero byte.
+std::string_view AnswerText(const char* pData, int nLen) {
+    return std::string_view(pData, ::strnlen(pData, static_cast<size_t>(nLen)));
+}
+
+// The terminators an answer is searched for: the caller's and the process-wide ones, those not empty.
+std::vector<std::string_view> Terminators(const char* pszTermin) {
+    std::vector<std::string_view> terms;
+    for (const char* t : {pszTermin, static_cast<const char*>(g_szTerminA1), static_cast<const char*>(g_szTerminA2)}) {
+        if (t && *t) terms.emplace_back(t, ::strnlen(t, sizeof g_szTerminA1 - 1));
+    }
+    return terms;
+}
+
+// Finds the terminators in an answer that grows at its end, looking at each byte only as often as the
+// longest terminator needs (a large answer is not searched again from its start after every receive).
+// The text ends at the first zero byte: once one has arrived, no later byte can complete a terminator.
+class CTerminatorSearch {
+public:
+    explicit CTerminatorSearch(const char* pszTermin) : m_terms(Terminators(pszTermin)) {}
+
+    // data holds count bytes, those before the last call unchanged.
+    bool Found(const char* data, int count) {
+        if (m_bTextEnded || m_terms.empty()) return false;
+        const auto* zero = static_cast<const char*>(std::memchr(data + m_textLen, 0, static_cast<size_t>(count) - m_textLen));
+        const size_t textLen = zero ? static_cast<size_t>(zero - data) : static_cast<size_t>(count);
+        m_bTextEnded = zero != nullptr;
+        const std::string_view text(data, textLen);
+        for (const std::string_view term : m_terms) {
+            const size_t from = m_textLen >= term.size() ? m_textLen - term.size() + 1 : 0;
+            if (text.find(term, from) != std::string_view::npos) return true;
+        }
+        m_textLen = textLen;
+        return false;
+    }
+
+private:
+    std::vector<std::string_view> m_terms;
+    size_t m_textLen = 0;
+    bool m_bTextEnded = false;
+};
+
+bool IsResetOrAbort(int err) { return err == WSAECONNRESET || err == WSAECONNABORTED; }
+
+// Bytes as UTF-8 text for the log lines.
+CString BytesAsText(const void* pData, int nLen) {
+    return pData && nLen > 0 ? Utf8ToCString(CStringA(static_cast<const char*>(pData), nLen)) : CString();
+}
+
+int TriesOrDefault(int nTries) { return nTries < 0 ? 3 : (nTries == 0 ? 1 : nTries); }
+
+// What distinguishes the exchanges with the two kinds of unit: the log lines (with "%s:%i" for the unit),
+// the default port, the answer's terminator and whether an unreadable answer fails the exchange.
+struct UnitExchange {
+    const wchar_t* createFailed;   // + error
+    const wchar_t* connectFailed;  // + error, attempt, tries
+    const wchar_t* sendReset;      // + error, pass, tries (+ the request as text when bFailedReadIsFailure is false)
+    const wchar_t* readFailed;     // + error (+ what was received and the request as text, likewise)
+    int nDefaultPort;              // for a port of 0 or less; 0 passes that port on to the connect
+    const char* pszTermin;
+    bool bFailedReadIsFailure;
+};
+
+constexpr UnitExchange kQuorvel{
+    L"CNetBase::SendToQuorvel() - chyba pri vytvareni klientskeho socketu pro Quorvel %s:%i (Err.kod: %i), znovu to nezkousim!\n",
+    L"CNetBase::SendToQuorvel() - chyba pri pripojovani se (connectu) na Quorvel %s:%i, (Err.kod: %i), pokus c. %i ze %i\n",
+    L"CNetBase::SendToQuorvel() - chyba WSAECONNRESET nebo WSAECONNABORTED pri posilani prikazu na Quorvel %s:%i (Err.kod: %i), pokus c. %i ze %i, neprerusuji snazeni. Zprava:\n%s\n",
+    L"CNetBase::SendToQuorvel() - chyba pri prijmu odpovedi na zpravu poslanou na Quorvel %s:%i (Err.kod: %i), prijato: \"%s\", nezkousim znova. Zprava:\n%s\n",
+    502,
+    kQuorvelTerminator,
+    false,
+};
+
+constexpr UnitExchange kZevlin{
+    L"CNetBase::SendToZevlin() - chyba pri vytvareni klientskeho socketu pro Zevlin %s:%i (Err.kod: %i), znovu to nezkousim!\n",
+    L"CNetBase::SendToZevlin() - chyba pri pripojovani se (connectu) na Zevlin %s:%i, (Err.kod: %i), pokus c. %i ze %i\n",
+    L"CNetBase::SendToZevlin() - chyba WSAECONNRESET nebo WSAECONNABORTED pri posilani prikazu na Zevlin %s:%i (Err.kod: %i), pokus c. %i ze %i, neprerusuji snazeni",
+    L"CNetBase::SendToZevlin() - chyba pri prijmu odpovedi na zpravu poslanou na Zevlin %s:%i (Err.kod: %i)!",
+    0,
+    nullptr,
+    true,
+};
+
+// Connect, send, read one answer. ppszAnswer and pnAnswerLen may be null.
+int ExchangeWithUnit(const UnitExchange& x, const CString& szIp, int nPort, const void* pData, int nLen, int bWantAnswer,
+                     char** ppszAnswer, int* pnAnswerLen, int nTries) {
+    std::lock_guard<CCriticalSection> exchange(*g_pLockSend);
+    const int port = nPort <= 0 && x.nDefaultPort > 0 ? x.nDefaultPort : nPort;
+    const int tries = TriesOrDefault(nTries);
+    const bool withText = !x.bFailedReadIsFailure;
+    const CString szData = withText ? BytesAsText(pData, nLen) : CString();
+    auto recBuf = std::make_unique<char[]>(kAnswerBufferBytes);
+    recBuf[0] = 0;
+    std::unique_ptr<char[]> overflow;
+    int answerLen = 0;
+    int result = 0;
+    SOCKET sock = INVALID_SOCKET;
+
+    if (!CNetBase::CreateSocket(&sock, 0, 0)) {
+        WriteErrToLog(x.createFailed, szIp, port, WSAGetLastError());
+    } else {
+        bool connected = false;
+        for (int attempt = 1; attempt <= tries && !connected; ++attempt) {
+            connected = CNetBase::ConnectForClient(sock, szIp, port, -1) != 0;
+            if (!connected) WriteErrToLog(x.connectFailed, szIp, port, WSAGetLastError(), attempt, tries);
+        }
+        for (int pass = 1; connected && pass <= tries; ++pass) {
+            if (CNetBase::Send(sock, pData, nLen)) {
+                Sleep(100);
+                result = 1;
+                if (!bWantAnswer || !ppszAnswer) break;
+                Sleep(100);
+                char* pOverflow = nullptr;
+                const int ok = CNetBase::ReadResponse(sock, recBuf.get(), kAnswerBufferBytes, &pOverflow, &answerLen,
+                                                      kDefaultAnswerTimeoutMs, -1, x.pszTermin);
+                overflow.reset(pOverflow);
+                if (ok) break;
+                const int err = WSAGetLastError();
+                if (withText) {
+                    WriteErrToLog(x.readFailed, szIp, port, err, Utf8ToCString(CStringA(recBuf.get())), szData);
+                } else {
+                    WriteErrToLog(x.readFailed, szIp, port, err);
+                    result = 0;
+                }
+                recBuf[0] = 0;
+                answerLen = 0;
+                break;
+            }
+            const int err = WSAGetLastError();
+            if (!IsResetOrAbort(err)) break;
+            if (withText) WriteWarnToLog(x.sendReset, szIp, port, err, pass, tries, szData);
+            else WriteLnWarnToLog(x.sendReset, szIp, port, err, pass, tries);
+            Sleep(200);
+        }
+    }
+    CNetBase::CloseSocketWithoutLock(&sock);
+    if (pnAnswerLen) *pnAnswerLen = answerLen;
+    if (ppszAnswer) *ppszAnswer = overflow ? overflow.release() : recBuf.release();
+    return result;
+}
+
+} // namespace
+
+int CNetBase::ResponseHasTerminator(const char* pData, int nLen, const char* pszTermin) {
+    if (!pData || nLen <= 0) return 0;
+    const std::string_view text = AnswerText(pData, nLen);
+    for (const std::string_view term : Terminators(pszTermin)) {
+        if (text.find(term) != std::string_view::npos) return 1;
+    }
+    return 0;
+}
+
+int CNetBase::BufferHasTerminator(const char* pData, int nLen, const char* pszTermin1, const char* pszTermin2, int* pbHasTermin) {
+    const bool haveTerminator = pData && pszTermin1 && *pszTermin1;
+    if (pbHasTermin) *pbHasTermin = haveTerminator ? 1 : 0;
+    if (!haveTerminator) return nLen >= kMaxAnswerBytes ? 1 : 0;
+    const std::string_view text = AnswerText(pData, nLen < 0 ? 0 : nLen);
+    if (text.find(pszTermin1) != std::string_view::npos) return 1;
+    return pszTermin2 && *pszTermin2 && text.find(pszTermin2) != std::string_view::npos ? 1 : 0;
+}
+
+int CNetBase::ReadResponse(SOCKET sock, char* pszRecBuf, int nRecBufSize, char** ppszOverflowBuf, int* pnReceived, int nTimeoutMs,
+                           int nGrowBy, const char* pszTermin) {
+    if (!pszRecBuf || !ppszOverflowBuf || nRecBufSize < 2) return 0;
+    if (sock == INVALID_SOCKET) {
+        WriteLnErrToLog(L"CNetBase::ReadResponse() - predany socket je INVALID_SOCKET!");
+        return 0;
+    }
+    const DWORD timeout = static_cast<DWORD>(nTimeoutMs < 0 ? kDefaultAnswerTimeoutMs : nTimeoutMs);
+    long long growBy = nGrowBy < 0 ? kDefaultGrowBy : nGrowBy;
+    std::unique_ptr<char[]> overflow;
+    char* work = pszRecBuf;
+    long long size = nRecBufSize;
+    int received = 0;
+    work[0] = 0;
+    DWORD start = GetTickCount();
+    int pass = 0;
+    bool complete = false;
+    int result = 0;
+    CTerminatorSearch search(pszTermin);
+    for (;;) {
+        if (complete) {
+            result = 1;
+            break;
+        }
+        ++pass;
+        if (GetTickCount() - start > timeout) {
+            WriteErrToLog(L"CNetBase::ReadResponse() - vyprsel timeout %i ms pro cekani na odpoved ze socketu (uz nacteno %i B, pruchod cyklem c. %i).\n",
+                          static_cast<int>(timeout), received, pass);
+            break;
+        }
+        int readable = 0;
+        if (!IsReadible(sock, &readable, static_cast<int>(timeout))) {
+            WriteErrToLog(L"CNetBase::ReadResponse() - nastala chyba pri kontrole citelnosti socketu (uz nacteno %i B, pruchod cyklem c. %i).\n",
+                          received, pass);
+            break;
+        }
+        if (!readable) {
+            WriteWarnToLog(L"CNetBase::ReadResponse() - zadna data nejsou prijata, uspavam vlakno na %i ms (uz nacteno %i B, pruchod  cyklem c. %i).\n",
+                           200, received, pass);
+            Sleep(200);
+            continue;
+        }
+        const int room = static_cast<int>(std::max<long long>(size - received - 1, 0));
+        const int n = Receive(sock, work + received, room);
+        if (n == SOCKET_ERROR) {
+            WriteLnErrToLog(L"CNetBase::ReadResponse() - nastala chyba pri cteni ze socketu (Err.kod: %i, uz nacteno %i B, pruchod cyklem c. %i).",
+                            WSAGetLastError(), received, pass);
+            break;
+        }
+        if (n == 0) {  // the peer closed the connection
+            result = received > 0 ? 1 : 0;
+            break;
+        }
+        start = GetTickCount();
+        received += n;
+        work[received] = 0;
+        if (n == room) {
+            // Full: grow by nGrowBy (doubling it each time). The buffer never needs to hold more than the
+            // largest answer, which also keeps every size within int.
+            const long long newSize = std::min<long long>(size + growBy, kMaxAnswerBytes + 1LL);
+            std::unique_ptr<char[]> grown(new (std::nothrow) char[static_cast<size_t>(newSize) + 1]);
+            if (!grown) {
+                WriteLnErrToLog(L"CNetBase::ReadResponse() - nelze alokovat pamet delky nRecBufSize=%i (uz nacteno %i B).",
+                                static_cast<int>(newSize), received);
+                break;
+            }
+            std::memcpy(grown.get(), work, static_cast<size_t>(received) + 1);
+            WriteLnToLog(overflow ? L"ReadResponse() - realokovana nova pamet delky nRecBufSize=%i, nGrowBy=%i, nReceived=%i"
+                                  : L"ReadResponse() - alokovana nova pamet delky nRecBufSize=%i, nGrowBy=%i, nReceived=%i",
+                         static_cast<int>(newSize), static_cast<int>(std::min<long long>(growBy, INT32_MAX)), received);
+            overflow = std::move(grown);
+            work = overflow.get();
+            size = newSize;
+            growBy *= 2;
+        }
+        complete = search.Found(work, received) || received >= kMaxAnswerBytes;
+    }
+    if (result == 1 && overflow) *ppszOverflowBuf = overflow.release();
+    if (pnReceived) *pnReceived = received;
+    return result;
+}
+
+int CNetBase::SendToServer(const CString& szServer, int nPort, const CString& szMsg, int bWantAnswer, char** ppszAnswer,
+                           int* pnAnswerLen, int nTries, int nTimeoutMs) {
+    const int port = nPort <= 0 ? 6666 : nPort;
+    const int tries = TriesOrDefault(nTries);
+    const int timeout = nTimeoutMs < 0 ? kDefaultAnswerTimeoutMs : nTimeoutMs;
+    int msgLen = 0;
+    const CStringA message = CStringToUtf8(szMsg, &msgLen);
+    auto recBuf = std::make_unique<char[]>(kAnswerBufferBytes);
+    recBuf[0] = 0;
+    std::unique_ptr<char[]> overflow;
+    if (ppszAnswer) *ppszAnswer = nullptr;
+    if (pnAnswerLen) *pnAnswerLen = 0;
+    const bool wantAnswer = bWantAnswer && ppszAnswer;
+    const char* answer = nullptr;
+
+    SOCKET sock = INVALID_SOCKET;
+    if (!CreateSocket(&sock, 0, 0)) {
+        WriteErrToLog(L"CNetBase::SendToServer() - chyba pri vytvareni klientskeho socketu pro server %s:%i (Err.kod: %i), znovu to nezkousim!\n",
+                      szServer, port, WSAGetLastError());
+        return 0;
+    }
+    if (!ConnectForClient(sock, szServer, port, -1)) {
+        WriteErrToLog(L"CNetBase::SendToServer() - chyba pri pripojovani se (connectu) na server %s:%i (Err.kod: %i), stanice byla patrne odpojena ze site!\n",
+                      szServer, port, WSAGetLastError());
+        CloseSocket(&sock);
+        return 0;
+    }
+    int result = 0;
+    for (int pass = 1; pass <= tries; ++pass) {
+        overflow.reset();
+        bool answered = false;
+        // The message goes out with its terminating zero byte.
+        if (!Send(sock, message.GetString(), msgLen + 1)) {
+            const int err = WSAGetLastError();
+            if (!IsResetOrAbort(err)) {
+                WriteErrToLog(L"CNetBase::SendToServer() - chyba pri posilani zpravy na server %s:%i (Err.kod: %i), pokus c. %i ze %i, vracim chybu! Zprava:\n%s\n",
+                              szServer, port, err, pass, tries, szMsg);
+                break;
+            }
+            WriteErrToLog(L"CNetBase::SendToServer() - chyba WSAECONNRESET nebo WSAECONNABORTED pri posilani zpravy na server %s:%i (Err.kod: %i), pokus c. %i ze %i, zkousim znova odeslat. Zprava:\n%s\n",
+                          szServer, port, err, pass, tries, szMsg);
+            Sleep(200);
+        } else if (wantAnswer) {
+            Sleep(200);
+            char* pOverflow = nullptr;
+            int count = 0;
+            const int ok = ReadResponse(sock, recBuf.get(), kAnswerBufferBytes, &pOverflow, &count, timeout + (pass - 1) * 200, -1, nullptr);
+            overflow.reset(pOverflow);
+            char* buffer = overflow ? overflow.get() : recBuf.get();
+            // After a failed read only what fits the first buffer is left of a longer answer.
+            if (!overflow) count = std::min(count, kAnswerBufferBytes - 1);
+            buffer[count] = 0;
+            answer = buffer;
+            if (pnAnswerLen) *pnAnswerLen = count;
+            answered = ok != 0;
+            if (!ok) {
+                WriteErrToLog(L"CNetBase::SendToServer() - chyba pri prijmu odpovedi na zpravu poslanou na server %s:%i (Err.kod: %i), prijato: \"%s\", pokus c. %i ze %i. Zprava:\n%s\n",
+                              szServer, port, WSAGetLastError(), Utf8ToCString(CStringA(recBuf.get())), pass, tries, szMsg);
+                Sleep(200);
+            }
+        } else {
+            answered = true;
+        }
+        if (answered || pass == tries) {
+            result = 1;
+            break;
+        }
+    }
+    CloseSocket(&sock);
+    if (wantAnswer && answer) *ppszAnswer = answer == overflow.get() ? overflow.release() : recBuf.release();
+    return result;
+}
+
+int CNetBase::SendToQuorvel(const CString& szIp, int nPort, const void* pData, int nLen, int bWantAnswer, char** ppszAnswer,
+                            int* pnAnswerLen, int nTries) {
+    return ExchangeWithUnit(kQuorvel, szIp, nPort, pData, nLen, bWantAnswer, ppszAnswer, pnAnswerLen, nTries);
+}
+
+int CNetBase::SendToZevlin(const CString& szIp, int nPort, const void* pData, int nLen, int bWantAnswer, char** ppszAnswer,
+                           int* pnAnswerLen, int nTries) {
+    return ExchangeWithUnit(kZevlin, szIp, nPort, pData, nLen, bWantAnswer, ppszAnswer, pnAnswerLen, nTries);
+}
+
+int CNetBase::SendDataToNet(SOCKET* pSock, const CString& szServer, int nPort, const void* pData, int nLen, int nTries) {
+    if (!pSock || *pSock == INVALID_SOCKET) return 0;
+    const int port = nPort <= 0 ? 23 : nPort;
+    const int tries = TriesOrDefault(nTries);
+    for (int pass = 1; pass <= tries; ++pass) {
+        if (Send(*pSock, pData, nLen)) return 1;
+        const int err = WSAGetLastError();
+        if (!IsResetOrAbort(err)) {
+            CloseSocket(pSock);
+            return 0;
+        }
+        WriteWarnToLog(L"CNetBase::SendDataToNet() - chyba WSAECONNRESET nebo WSAECONNABORTED pri posilani prikazu na server %s:%i (Err.kod: %i), pokus c. %i ze %i, neprerusuji snazeni. Zprava:\n%s\n",
+                       szServer, port, err, pass, tries, BytesAsText(pData, nLen));
+        Sleep(200);
+    }
+    return 0;
+}
+
+int CNetBase::SendMsgToHalvina(SOCKET* pSock, const CString& szServer, int nPort, const void* pData, int nLen, int* pnSent, int nTries,
+                               CCriticalSection* pLock) {
+    int result = 0;
+    if (IsLocalhost(szServer) || IsLinkUp(nullptr)) {
+        std::unique_lock<CCriticalSection> guard;
+        if (pLock) guard = std::unique_lock<CCriticalSection>(*pLock);
+        result = SendDataToNet(pSock, szServer, nPort, pData, nLen, nTries);
+    }
+    if (pnSent) *pnSent = result ? nLen : 0;
+    return result;
+}
+
+int CNetBase::ReadMsgFromNet(SOCKET* pSock, char** ppMsg, int* pnLen, char cTermin, int nTimeoutMs, int* pbError, int* pbNoData) {
+    if (!pSock) return 0;
+    const int timeout = nTimeoutMs < 0 ? kDefaultAnswerTimeoutMs : nTimeoutMs;
+    bool error = false;
+    bool noData = false;
+    std::unique_ptr<char[]> overflow;
+    if (*pSock == INVALID_SOCKET) {
+        error = true;
+    } else {
+        int readable = 0;
+        if (!IsReadible(*pSock, &readable, timeout)) {
+            WriteErrToLog(L"CNetBase::ReadMsgFromNet() - nastala nejaka chyba v met. IsReadible()! Err.kod: %i\n", WSAGetLastError());
+            error = true;
+        } else if (!readable) {
+            noData = true;
+        } else {
+            char szMsgA[kAnswerBufferBytes];
+            const char terminator[2] = {cTermin, 0};
+            char* pOverflow = nullptr;
+            int count = 0;
+            const int ok = ReadResponse(*pSock, szMsgA, sizeof szMsgA, &pOverflow, &count, timeout, -1, cTermin ? terminator : nullptr);
+            overflow.reset(pOverflow);
+            if (ok) {
+                WriteToLog(L"CNetBase::ReadMsgFromNet() - provedena ReadResponse(), vratila %i, nBytesRead=%i\n", ok, count);
+                if (ppMsg) {
+                    *ppMsg = new char[static_cast<size_t>(count) + 1];
+                    std::memcpy(*ppMsg, overflow ? overflow.get() : szMsgA, static_cast<size_t>(count));
+                    (*ppMsg)[count] = 0;
+                }
+                if (pnLen) *pnLen = count;
+                if (pbError) *pbError = 0;
+                if (pbNoData) *pbNoData = 0;
+                return 1;
+            }
+            WriteErrToLog(L"CNetBase::ReadMsgFromNet() - provedena ReadResponse(), vratila %i, nBytesRead=%i, Err.kod: %i\n", ok, count,
+                          WSAGetLastError());
+            error = true;
+        }
+    }
+    if (ppMsg) *ppMsg = nullptr;
+    if (pnLen) *pnLen = 0;
+    if (pbError) *pbError = error ? 1 : 0;
+    if (pbNoData) *pbNoData = noData ? 1 : 0;
+    return 0;
 }

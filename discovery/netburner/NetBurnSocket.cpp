@@ -45,19 +45,19 @@ CNetBurnSocket::CNetBurnSocket(CZevlinNBurnFinderThread* pOwner, int* pbInitSucc
 
 int CNetBurnSocket::SendDiscoveryRequest() {
     const std::vector<BYTE> sTfpc = BuildNBurnDiscoveryRequest();
-    return SendTo(sTfpc.data(), static_cast<int>(sTfpc.size()), m_saTarget) == SOCKET_ERROR ? 0 : 1;
+    return SendRequest(sTfpc.data(), static_cast<int>(sTfpc.size())) == SOCKET_ERROR ? 0 : 1;
 }
 
 int CNetBurnSocket::SendConfigPacket(const BYTE* pRecord) {
     if (!pRecord) return 0;
     const std::vector<BYTE> datagram = MakeNBurnConfigDatagram(pRecord);
-    return SendTo(datagram.data(), static_cast<int>(datagram.size()), m_saTarget) == static_cast<int>(datagram.size()) ? 1 : 0;
+    return SendRequest(datagram.data(), static_cast<int>(datagram.size())) == static_cast<int>(datagram.size()) ? 1 : 0;
 }
 
 void CNetBurnSocket::SendConfigPacketWithLogin(const BYTE* pRecord, const char* pszUser, const char* pszPassword) {
     if (!pRecord) return;
     const std::vector<BYTE> datagram = MakeNBurnConfigDatagramWithLogin(pRecord, pszUser, pszPassword);
-    SendTo(datagram.data(), static_cast<int>(datagram.size()), m_saTarget);
+    SendRequest(datagram.data(), static_cast<int>(datagram.size()));
 }
 
 void CNetBurnSocket::OnReceive(int /*nErrorCode*/) {

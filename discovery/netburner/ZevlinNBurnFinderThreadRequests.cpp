@@ -41,8 +41,9 @@ int CZevlinNBurnFinderThread::SendDefaultConfig(const NBurnConfigTarget& target)
     KillHelperThreads(0);
     CloseAllSockets();
     int nResult = 0;
-    // Every interface of the last search, the loopback included. Each socket belongs to its interface,
-    // so the record goes out on each of them; it counts as sent when it went out on one.
+    // Every interface of the last search, the loopback included (its socket sends nothing: no unit is
+    // there). Each socket belongs to its interface, so the record goes out on each of them; it counts as
+    // sent when it went out on one.
     for (int k = 0; k < m_nIfaceCount && k < kMaxInterfaces; ++k) {
         int bInitSucc = 0;
         auto* pSocket = new CNetBurnSocket(this, &bInitSucc, nullptr, &m_aIfaceInfo[k]);

@@ -29,8 +29,8 @@ public:
 
     // WM_ZEVLIN_START_SEARCHING: wParam's low word = the finder's address (low bits), lParam 0.
     void OnThreadStartSearching(WPARAM wParam, CThreadParam& lParam);
-    // The discovery record from every interface, the loopback included; 1 when one went out and the
-    // timer runs.
+    // The discovery record from every interface (the loopback's socket is opened but sends nothing); 1 when
+    // one went out and the timer runs.
     int SearchingBody_UdpBroadcast();
     // A datagram received on a discovery socket: 1 when it passed the identity and CRC tests. pOut
     // receives the device record built (a cleared one when the identity test failed).

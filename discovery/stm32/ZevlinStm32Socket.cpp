@@ -65,7 +65,7 @@ CZevlinStm32Socket::CZevlinStm32Socket(CZevlinStm32FinderThread* pOwner, int* pb
 }
 
 int CZevlinStm32Socket::SendToDevice(const void* pData, int nLen, int* pnErrCode) {
-    const int n = SendTo(pData, nLen, m_saTarget);
+    const int n = SendRequest(pData, nLen);
     const int ok = n == nLen ? 1 : 0;
     if (pnErrCode) *pnErrCode = ok ? 0 : GetLastError();
     return ok;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <poll.h>
+#include <string>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -183,6 +184,7 @@ void CWorkerThread::ThreadMain() {
     }
     t_pCurrent = nullptr;
     std::deque<Message> leftover;
+    bool bDeleteSelf = false;
     {
         std::lock_guard<std::mutex> g(m_mutex);
         m_bRunning = false;
@@ -191,7 +193,23 @@ void CWorkerThread::ThreadMain() {
         m_sockets.clear();
         m_notifiedReadable.clear();
         m_bEnded = true;
+        bDeleteSelf = m_bAutoDelete != FALSE;
+        // Nobody joins a thread whose object is gone: it runs out on its own.
+        if (bDeleteSelf) m_thread.detach();
     }
+    leftover.clear();
+    if (bDeleteSelf) delete this;
+}
+
+BOOL CWorkerThread::WaitForThreadIdEnd(DWORD nThreadId, DWORD nMilliseconds) {
+    // A thread's entry under /proc/self/task goes when the thread has ended.
+    const std::string task = "/proc/self/task/" + std::to_string(nThreadId);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMilliseconds);
+    while (nThreadId != 0 && ::access(task.c_str(), F_OK) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) return FALSE;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return TRUE;
 }
 
 void CWorkerThread::Wake() {

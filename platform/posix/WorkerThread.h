@@ -15,6 +15,10 @@
 // Ending a worker: there is no suspending or killing a thread here. StopThread() posts the quit message
 // and joins; the loop then returns through ExitInstance on the worker's thread, where the worker closes
 // its own sockets. A derived class calls StopThread() in its own destructor, before its members go away.
+//
+// An object whose m_bAutoDelete is set when its thread ends deletes itself on that thread, after
+// ExitInstance (it must have been created with new). From then on nobody else may touch it: its owner
+// asks it to quit and lets go of it, and waits for the end by thread id (WaitForThreadIdEnd) if at all.
 #pragma once
 
 #include "platform/winapi/CString.h"
@@ -133,9 +137,13 @@ public:
     void NotifyReadable(CUdpSocket* pSocket);
 
     DWORD m_nThreadID = 0;
-    // Kept for the framework's interface only: this loop never deletes its object. The owner stops the
-    // thread and deletes the object itself.
+    // Set: the object deletes itself when its thread ends (see the file comment). Read by the thread at
+    // its end; set it before the thread can end.
     BOOL m_bAutoDelete = FALSE;
+
+    // Waits up to nMilliseconds for the thread with that id to have ended, without touching any object;
+    // TRUE when it has ended (or there is no such thread).
+    static BOOL WaitForThreadIdEnd(DWORD nThreadId, DWORD nMilliseconds);
 
 protected:
     // Called on the new thread before the loop; FALSE ends the thread at once (ExitInstance runs).

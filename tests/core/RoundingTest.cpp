@@ -69,11 +69,12 @@ TEST(Rounding, DecimalsFollowTheDoubleArithmetic) {
     EXPECT_EQ(RoundTo1Dec(0.25), 0.3);
     EXPECT_EQ(RoundTo3Dec(-0.0005), -0.001);
     EXPECT_EQ(RoundTo4Dec(1.23456), 1.2346);
-    EXPECT_EQ(RoundTo5Dec(1.234565), std::trunc(1.234565 * 100000.0 + 0.5) / 100000.0);
+    EXPECT_EQ(RoundTo5Dec(1.234565), 1.23456);  // 1.234565 * 100000 is 123456.49999999999
     const double x = 3.14159265;
-    EXPECT_EQ(RoundToDecimals(x, 6), RoundTo6Dec(x));
-    EXPECT_EQ(RoundToDecimals(x, 7), RoundTo6Dec(x));
-    EXPECT_EQ(RoundToDecimals(x, -1), RoundTo6Dec(x));
+    EXPECT_EQ(RoundTo6Dec(x), 3.141593);
+    EXPECT_EQ(RoundToDecimals(x, 6), 3.141593);
+    EXPECT_EQ(RoundToDecimals(x, 7), 3.141593);   // six decimals at most
+    EXPECT_EQ(RoundToDecimals(x, -1), 3.141593);
     EXPECT_EQ(RoundToDecimals(x, 0), 3.0);
     EXPECT_EQ(RoundToDecimals(x, 3), 3.142);
     EXPECT_EQ(RoundToDecimalsF(2.25f, 1), 2.3f);

@@ -293,6 +293,18 @@ TEST(StopWorkerThread, KeepObjectLeavesObjectAndPointerAndAutoDeleteObjectsAreNo
     EXPECT_TRUE(deleted);
 }
 
+TEST(StopWorkerThread, ARunningObjectThatDeletesItselfIsLeftToItsThread) {
+    std::atomic<bool> deleted{false};
+    TestWorker* worker = new TestWorker(&deleted);
+    worker->m_bAutoDelete = TRUE;
+    ASSERT_TRUE(worker->CreateThread());
+    const DWORD id = worker->m_nThreadID;
+    const std::string out = StopAndCapture(&worker, 2000, 0);
+    EXPECT_NE(out.find("Owner::Stop() - vlakno m_pWorker (id: " + Hex(id) + ") skoncilo dobrovolne.\n"), std::string::npos) << out;
+    EXPECT_EQ(worker, nullptr);
+    EXPECT_TRUE(deleted);   // by its own thread, once (a second delete would be caught by the sanitizers)
+}
+
 TEST(StopWorkerThread, AThreadThatNeverRanEndedByItself) {
     std::atomic<bool> deleted{false};
     TestWorker* worker = new TestWorker(&deleted);

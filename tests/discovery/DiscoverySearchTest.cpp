@@ -71,7 +71,7 @@ TEST(DiscoverySearch, TwoNetworksListEachUnitOnceInBothProtocols) {
 
     for (const char* line : {"CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 1/3, IP: 10.71.1.1, bind socketu: 1, poslano: 1",
                              "CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 2/3, IP: 10.71.2.1, bind socketu: 1, poslano: 1",
-                             "CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 3/3, IP: 127.0.0.1, bind socketu: 1, poslano: 1",
+                             "CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 3/3, IP: 127.0.0.1, bind socketu: 1, poslano: 0",
                              "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: 1/3, IP: 10.71.1.1, bind socketu: 1, poslano: 1",
                              "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: 2/3, IP: 10.71.2.1, bind socketu: 1, poslano: 1",
                              "CZevlinNBurnFinderThread::ProcessPacket() - nalezla 1-ty Zevlin: MAC: [00-03-F4-00-00-07]  IP:10.71.2.2  SB70LC:ZevGate",
@@ -212,17 +212,44 @@ TEST(DiscoverySearch, HostileDatagramsAddNothingAndCrashNothing) {
     EXPECT_FALSE(Contains(log, "(zprava delky 0B)"));     // an empty datagram ends the notification
 }
 
-TEST(DiscoverySearch, OnlyTheLoopbackSendsNoNetBurnerRequestAndTheFinishRunsOut) {
+// How long fn takes, with its result.
+template <class Fn>
+std::pair<int, double> Timed(Fn fn) {
+    const auto t0 = Clock::now();
+    const int result = fn();
+    return {result, std::chrono::duration<double>(Clock::now() - t0).count()};
+}
+
+// With only the loopback no request goes out in either protocol (the loopback reaches no unit), no timer
+// starts and the finish runs out: after its 1 s pause a negative time-out waits 5 s (NetBurner) or 10 s
+// (STM32).
+TEST(DiscoverySearch, OnlyTheLoopbackSendsNoRequestAndTheFinishRunsOut) {
     ZF_REQUIRE_PRIVATE_NETNS();
     testing::internal::CaptureStderr();
     CZevlinNBurnFinder nb;
+    CZevlinStm32Finder stm(0);
     ASSERT_EQ(nb.StartZevlinSearching(1, 1, 0), 1);
-    EXPECT_EQ(nb.FinishZevlinSearching(200), 0);
+    ASSERT_EQ(stm.StartZevlinSearching(), 1);
+    auto nbFinish = std::async(std::launch::async, [&] { return Timed([&] { return nb.FinishZevlinSearching(-1); }); });
+    const auto [stmResult, stmSeconds] = Timed([&] { return stm.FinishZevlinSearching(-1); });
+    const auto [nbResult, nbSeconds] = nbFinish.get();
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(Contains(log, "NetIf:"));
-    EXPECT_TRUE(Contains(log, "CZevlinNBurnFinder::FinishZevlinSearching() - vyprsel timeout 0s cekani na odpoved hledaciho vlakna! (ale nic nedelam)"));
+    EXPECT_EQ(nbResult, 0);
+    EXPECT_GT(nbSeconds, 5.9);
+    EXPECT_LT(nbSeconds, 7.5);
+    EXPECT_EQ(stmResult, 0);
+    EXPECT_GT(stmSeconds, 10.9);
+    EXPECT_LT(stmSeconds, 12.5);
+    for (const char* line : {"CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 1/1, IP: 127.0.0.1, bind socketu: 1, poslano: 0",
+                             "CZevlinNBurnFinder::FinishZevlinSearching() - vyprsel timeout 5s cekani na odpoved hledaciho vlakna! (ale nic nedelam)",
+                             "CZevlinStm32Finder::FinishZevlinSearching() - vyprsel timeout 10s cekani na odpoved hledaciho vlakna! (ale nic nedelam)"})
+        EXPECT_TRUE(Contains(log, line)) << line << "\n" << log;
+    EXPECT_FALSE(Contains(log, "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf:")) << log;
+    EXPECT_FALSE(Contains(log, "OnReceive")) << log;  // nothing went out, nothing came back
     nb.m_pNBThrd->StopThread();  // the worker's values are read only once it has ended (or after its event)
+    stm.m_pStm32Thrd->StopThread();
     EXPECT_EQ(nb.m_pNBThrd->m_bSearchRunning, 0);
+    EXPECT_EQ(stm.m_pStm32Thrd->m_bSearchRunning, 0);
     EXPECT_EQ(nb.m_pNBThrd->m_bCreateList2FromWebPages, 1);
     EXPECT_EQ(nb.m_pNBThrd->m_bPingFirst, 1);
     // Without a posted start the finish returns at once.

@@ -3,6 +3,7 @@
 #include "discovery/stm32/ZevlinStm32Socket.h"
 
 #include "discovery/FakeUnit.h"
+#include "discovery/FinderSearch.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -71,18 +72,18 @@ TEST(DiscoverySocket, ASecondSocketOnTheSameBindingFailsWithTheFindersLine) {
 }
 
 TEST(DiscoverySocket, TimerMapEntriesDoNotOutliveTheirOperationOrWorker) {
-    ZF_REQUIRE_PRIVATE_NETNS();  // the loopback alone: the STM32 search still sends on it
+    ZF_REQUIRE_PRIVATE_NETNS();
+    zf::test::PeerNetns peer;  // a card: over the loopback alone nothing is sent and no timer runs
+    ASSERT_TRUE(peer.Ok() && peer.Link("pc1", "10.72.2.1/24", "ua", "10.72.2.2/24"));
     ASSERT_EQ(g_mapStm32Timers.Count(), 0u);
     {
         CZevlinStm32Finder stm(0);
         ASSERT_EQ(stm.StartZevlinSearching(), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(g_mapStm32Timers.Count(), 1u);
+        EXPECT_TRUE(zf::test::WaitUntil([] { return g_mapStm32Timers.Count() == 1u; }));
         EXPECT_EQ(stm.FinishZevlinSearching(5000), 1);
         EXPECT_EQ(g_mapStm32Timers.Count(), 0u);
         ASSERT_EQ(stm.StartZevlinSearching(), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(g_mapStm32Timers.Count(), 1u);
+        EXPECT_TRUE(zf::test::WaitUntil([] { return g_mapStm32Timers.Count() == 1u; }));
     }  // destroyed while its timer runs
     EXPECT_EQ(g_mapStm32Timers.Count(), 0u);
     // An id that is not in the map is ignored.

@@ -4,7 +4,6 @@
 
 #include "DeviceListFakes.h"
 #include "PortHolder.h"
-#include "discovery/netburner/NBurnCodec.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/Stm32Requests.h"
 #include "discovery/netburner/ZevlinNBurnFinder.h"
@@ -185,23 +184,38 @@ TEST_F(FinderManagerNet, MethodsOneAndTwoAskOneProtocolAndMethodZeroNothing) {
     EXPECT_EQ(count.text, L"-1");
 }
 
+// Only the loopback: neither protocol sends a request there (the NetBurner search skips it, the STM32
+// socket on it reaches no unit), so no timer runs and each search runs out after about 6 s.
 TEST_F(FinderManagerNet, AProtocolThatSentNothingTimesOutAfterSixSeconds) {
-    ZF_NETNS_ENTER_OR_SKIP(net, 0);  // only the loopback: the NetBurner search skips it
-    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodNBurn, 0);
-    FakeListBox list;
-    FakeCountWnd count;
-    testing::internal::CaptureStderr();
-    const auto t0 = Clock::now();
-    EXPECT_EQ(mgr.FindAndFillList(1, 0, 0, &list, &count), 0);
-    const double took = SecondsSince(t0);
-    const std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_GT(took, 5.8);
-    EXPECT_LT(took, 7.5);
-    EXPECT_TRUE(Has(out, "CZevlinNBurnFinder::FinishZevlinSearching() - vyprsel timeout 5s cekani na odpoved hledaciho vlakna! (ale nic nedelam)"));
-    EXPECT_TRUE(Has(out, "StartZevlinSearchingAndWait(NBurn) - pocet polozek v m_lstZevlinList_IP(s): 0, m_lstZevlinList2_IPPorts(s): 0, "
-                         "hledani skoncilo samo: n"));
-    EXPECT_TRUE(list.lines.empty());
-    EXPECT_EQ(count.text, L"0");
+    ZF_NETNS_ENTER_OR_SKIP(net, 0);
+    struct Case {
+        int method;
+        const char* lines[2];
+    };
+    const Case cases[] = {
+        {CZevlinFinderManager::kMethodNBurn,
+         {"CZevlinNBurnFinder::FinishZevlinSearching() - vyprsel timeout 5s cekani na odpoved hledaciho vlakna! (ale nic nedelam)",
+          "StartZevlinSearchingAndWait(NBurn) - pocet polozek v m_lstZevlinList_IP(s): 0, m_lstZevlinList2_IPPorts(s): 0, hledani skoncilo samo: n"}},
+        {CZevlinFinderManager::kMethodStm32,
+         {"CZevlinStm32Finder::FinishZevlinSearching() - vyprsel timeout 5s cekani na odpoved hledaciho vlakna! (ale nic nedelam)",
+          "StartZevlinSearchingAndWait(Stm32) - pocet polozek v m_lstZevlinList_IP(s): 0, m_lstZevlinList2_IPPorts(s): 0, hledani skoncilo samo: n"}},
+    };
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
+    for (const Case& c : cases) {
+        FakeListBox list;
+        FakeCountWnd count;
+        testing::internal::CaptureStderr();
+        const auto t0 = Clock::now();
+        EXPECT_EQ(mgr.FindAndFillList(c.method, 0, 0, &list, &count), 0) << c.method;
+        const double took = SecondsSince(t0);
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_GT(took, 5.8) << c.method;
+        EXPECT_LT(took, 7.5) << c.method;
+        for (const char* line : c.lines) EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+        EXPECT_FALSE(Has(out, "OnReceive")) << out;  // no request went out, none came back
+        EXPECT_TRUE(list.lines.empty());
+        EXPECT_EQ(count.text, L"0");
+    }
 }
 
 TEST_F(FinderManagerNet, Stm32NewIPIsWrittenAndCountsAsDoneWhenSent) {
@@ -283,12 +297,7 @@ TEST_F(FinderManagerNet, NetBurnerDefaultConfigurationIsBroadcastOnce) {
     const auto configs = Received(log, "BURNW");
     ASSERT_EQ(configs.size(), 1u);
     const Bytes& d = configs[0].data;
-    ASSERT_EQ(d.size(), 153u);
-    const Bytes head = {0x42, 0x55, 0x52, 0x4E, 0x57, 0x00, 0x00, 0x00, 0x94, 0xC0, 0xA8, 0x01, 0xF1, 0xFF, 0xFF, 0xFF};
-    EXPECT_TRUE(std::equal(head.begin(), head.end(), d.begin()));
-    uint8_t rec[kNBurnConfigRecordSize];
-    ASSERT_EQ(BuildNBurnDefaultConfigRecord(L"00-03-F4-01-02-03", L"192.168.1.241", rec), 1);
-    EXPECT_EQ(d, MakeNBurnConfigDatagram(rec));
+    EXPECT_EQ(d, kDefaultConfigTo241);
     EXPECT_EQ(configs[0].Field("to"), "255.255.255.255");
     const auto ev = SimLogEntries(log, "EV", "nb-config");
     ASSERT_EQ(ev.size(), 1u);
@@ -302,6 +311,20 @@ TEST_F(FinderManagerNet, NetBurnerDefaultConfigurationIsBroadcastOnce) {
     EXPECT_EQ(Received(log, "BURNW").size(), 1u);
     ASSERT_EQ(notifier.texts.size(), 1u);
     EXPECT_EQ(notifier.threads[0], std::this_thread::get_id());
+
+    // Another program on the card's port: only the loopback's socket can be set up, and a send over the
+    // loopback reaches no unit, so nothing counts as sent and the user hears so.
+    zf::test::PortHolder other;
+    ASSERT_TRUE(other.Start(net.PcDevice(1)));  // the card's port only: the loopback's stays free
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-F4-01-02-03", L"192.168.1.241"), 0);
+    const std::string out = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(notifier.texts.size(), 2u);
+    EXPECT_EQ(notifier.texts[1], L"Can't send basic configuration through NBurn technology, isn't another running?");
+    EXPECT_TRUE(Has(out, "CNetBurnSocket::CNetBurnSocket() - Chyba, nezdarilo se Create() nebo Bind() socketu (IP: broadcast, "
+                         "errcode: 10048) (neni NBFinder uz otevren?)"))
+        << out;
+    EXPECT_EQ(Received(log, "BURNW").size(), 1u);
 }
 
 TEST_F(FinderManagerNet, ReadAndWriteSettings) {
@@ -445,6 +468,29 @@ TEST_F(FinderManagerNet, AnotherProgramOnThePortIsReported) {
           "CZevlinStm32Finder::FinishZevlinSearching() - vyprsel timeout 5s cekani na odpoved hledaciho vlakna! (ale nic nedelam)"})
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
     EXPECT_TRUE(SimLogEntries(log, "RX").empty());
+}
+
+// An STM32 new IP whose send fails on the card does not count as done because the loopback's socket
+// could be set up: nothing went out, no timer runs, the wait runs out and the request fails.
+TEST_F(FinderManagerNet, AnStm32NewIPThatOnlyTheLoopbackCouldSendFails) {
+    if (!Enter({"10.77.1.10"})) return;
+    StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10});
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodStm32, 0);
+    FakeListBox list;
+    ASSERT_EQ(mgr.FindAndFillList(2, 0, 0, &list, nullptr), 1);
+    ASSERT_EQ(net.Run("", {"ip", "link", "set", net.PcDevice(1), "down"}), 0) << net.Error();  // the card's sends fail
+    testing::internal::CaptureStderr();
+    const auto t0 = Clock::now();
+    EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.10", kMac10W, L"10.77.1.50"), 0);
+    const double took = SecondsSince(t0);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_GT(took, 5.0);
+    for (const char* line : {"CZevlinStm32FinderThread::RecreateSocketsAndUDPSend() - NetIf: 1/2 (IfaceIP: 10.77.1.1), Send to IP: "
+                             "255.255.255.255, bind socketu: 1, poslano: 0",
+                             "CZevlinStm32FinderThread::RecreateSocketsAndUDPSend() - NetIf: 2/2 (IfaceIP: 127.0.0.1), Send to IP: "
+                             "255.255.255.255, bind socketu: 1, poslano: 0"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    EXPECT_EQ(Received(log, "ZEVPC2UN").size(), 1u);  // the search's request only
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "discovery/netburner/ZevlinNBurnFinder.h"
 #include "discovery/stm32/ZevlinStm32Finder.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zf::test {
@@ -29,5 +31,16 @@ inline std::vector<std::string> List1IPs(CZevlinFinderBase& f) {
 }
 
 inline bool Contains(const std::string& log, const std::string& what) { return log.find(what) != std::string::npos; }
+
+// Waits until pred holds, at most limitMs; whether it did.
+template <class Pred>
+bool WaitUntil(Pred pred, int limitMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 } // namespace zf::test

@@ -38,7 +38,7 @@ TEST(SimulatedUnits, TwoNetworksEachUnitListedOnce) {
     EXPECT_EQ(rec.szDeviceName, L"Hall");
     for (const char* line : {"CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 1/3, IP: 10.77.1.1, bind socketu: 1, poslano: 1",
                              "CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 2/3, IP: 10.77.2.1, bind socketu: 1, poslano: 1",
-                             "CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 3/3, IP: 127.0.0.1, bind socketu: 1, poslano: 1",
+                             "CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 3/3, IP: 127.0.0.1, bind socketu: 1, poslano: 0",
                              "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: 1/3, IP: 10.77.1.1, bind socketu: 1, poslano: 1",
                              "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: 2/3, IP: 10.77.2.1, bind socketu: 1, poslano: 1"})
         EXPECT_TRUE(Contains(log, line)) << line << "\n" << log;

@@ -83,6 +83,24 @@ TEST(Launch, RunsAProgramWithAnArgumentVectorAndReportsItsExitCode) {
     EXPECT_EQ(dir.Read("pwd.txt"), dir.Path() + "\n");
 }
 
+TEST(Launch, StandardOutputCanGoIntoAFileCreatedAnew) {
+    TempDir dir;
+    const std::string script = dir.Script("out.sh", "echo out; echo err >&2");
+    dir.Write("report.txt", "an older and longer report\n");
+    zf::proc::LaunchRequest r;
+    r.file = Wide(script);
+    r.hidden = true;  // the errors still go nowhere
+    r.outputFile = Wide(dir.File("report.txt"));
+    HANDLE h = zf::proc::Launch(r);
+    ASSERT_NE(h, nullptr) << GetLastError();
+    ASSERT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
+    CloseHandle(h);
+    EXPECT_EQ(dir.Read("report.txt"), "out\n");
+    // A file that cannot be created fails the start.
+    r.outputFile = Wide(dir.File("no-such-dir/report.txt"));
+    EXPECT_EQ(zf::proc::Launch(r), nullptr);
+}
+
 TEST(Launch, MissingFilesFailAndBareNamesAreFoundInTheWorkingDirectoryThenAlongPath) {
     TempDir dir;
     SetLastError(0);

@@ -3,6 +3,7 @@
 #include "platform/winapi/SystemError.h"
 #include "platform/posix/ThreadHelpers.h"
 #include "platform/posix/WallClock.h"
+#include "support/ProcessProbe.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using zf::test::Eventually;
 
 long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -65,23 +67,30 @@ TEST(CEvent, AutoResetReleasesOneWaitAndConsumesTheSignal) {
 
 TEST(CEvent, AutoResetWakesExactlyOneOfSeveralWaiters) {
     CEvent ev;
-    Waiters waiters(ev, 3, 1500);
-    std::this_thread::sleep_for(100ms);
-    ev.SetEvent();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(waiters.Woken(), 1);
-    ev.SetEvent();
-    ev.SetEvent();  // the second set comes after one waiter took the first
-    const int woken = waiters.Join();
-    EXPECT_GE(woken, 2);
-    EXPECT_LE(woken, 3);
+    {
+        // Whether the waiters already wait or come later, one signal satisfies exactly one wait; the others
+        // run out.
+        Waiters waiters(ev, 3, 1000);
+        ev.SetEvent();
+        EXPECT_EQ(waiters.Join(), 1);
+        EXPECT_FALSE(ev.Lock(0));   // the signal was taken
+    }
+    {
+        // A second signal after the first was taken wakes a second waiter.
+        Waiters waiters(ev, 3, 5000);
+        ev.SetEvent();
+        ASSERT_TRUE(Eventually([&] { return waiters.Woken() == 1; }));
+        ev.SetEvent();
+        ASSERT_TRUE(Eventually([&] { return waiters.Woken() == 2; }));
+        ev.SetEvent();
+        EXPECT_EQ(waiters.Join(), 3);
+    }
 }
 
 TEST(CEvent, ManualResetStaysSignalledForEveryWaiterUntilReset) {
     CEvent ev(FALSE, TRUE);
     Waiters waiters(ev, 4, 5000);
-    std::this_thread::sleep_for(50ms);
-    ev.SetEvent();
+    ev.SetEvent();   // early or late, every waiter sees it
     EXPECT_EQ(waiters.Join(), 4);
     EXPECT_TRUE(ev.Lock(0));
     EXPECT_TRUE(ev.Lock(0));
@@ -110,9 +119,12 @@ TEST(CEvent, PulseReleasesPresentWaitersOnlyAndLeavesTheEventReset) {
     CEvent ev(FALSE, TRUE);
     ev.PulseEvent();  // nobody waits: nothing is remembered
     EXPECT_FALSE(ev.Lock(0));
-    Waiters waiters(ev, 2, 3000);
-    std::this_thread::sleep_for(150ms);
-    ev.PulseEvent();
+    Waiters waiters(ev, 2, 5000);
+    // A pulse releases whoever waits at that moment: pulse until both waits have been released.
+    EXPECT_TRUE(Eventually([&] {
+        ev.PulseEvent();
+        return waiters.Woken() == 2;
+    }));
     EXPECT_EQ(waiters.Join(), 2);
     EXPECT_FALSE(ev.Lock(0));
 }
@@ -144,13 +156,16 @@ TEST(CCriticalSection, IsRecursiveAndExcludesOtherThreads) {
     static constinit CCriticalSection cs;  // usable without dynamic initialisation
     ASSERT_TRUE(cs.Lock());
     ASSERT_TRUE(cs.Lock());  // the same thread enters again
-    std::atomic<bool> entered{false};
+    std::atomic<bool> trying{false}, entered{false};
     std::thread other([&] {
+        trying = true;
         cs.Lock();
         entered = true;
         cs.Unlock();
     });
-    std::this_thread::sleep_for(100ms);
+    // The other thread is at the lock; that it stays out can only be watched for a while.
+    ASSERT_TRUE(Eventually([&] { return trying.load(); }));
+    std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(entered.load());
     cs.Unlock();
     std::this_thread::sleep_for(50ms);

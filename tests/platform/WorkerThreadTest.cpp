@@ -8,6 +8,7 @@
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,14 +147,17 @@ TEST(WorkerThread, TimerTicksUntilKilledWithASystemChosenId) {
     id = set.get_future().get();
     EXPECT_NE(id, 0u);
     EXPECT_NE(id, 1u);
-    std::this_thread::sleep_for(600ms);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> g(m);
+        return ticks.size() >= 3;
+    }));
+    EXPECT_FALSE(loop.KillTimer(nullptr, id));  // gone: the third tick killed it, so no fourth comes
     std::lock_guard<std::mutex> g(m);
     ASSERT_EQ(ticks.size(), 3u);
     for (auto& t : ticks) EXPECT_EQ(t.first, id);
     const auto third = std::chrono::duration_cast<std::chrono::milliseconds>(ticks[2].second - start).count();
     EXPECT_GE(third, 300);
     EXPECT_LT(third, 550);
-    EXPECT_FALSE(loop.KillTimer(nullptr, id));  // already gone
 }
 
 TEST(WorkerThread, TimersFollowTheTickClock) {
@@ -222,10 +226,15 @@ protected:
 TEST(WorkerThread, DatagramsQueuedBeforeATickAreReadBeforeTheTick) {
     ZF_REQUIRE_PRIVATE_NETNS();
     SocketLoop loop;
+    std::atomic<bool> busy{false}, sent{false};
     loop.onMessage = [&](UINT msg, WPARAM, CThreadParam&) {
         if (msg == WM_USER + 1) {
+            const auto set = Clock::now();
             loop.SetTimer(nullptr, 1, 50, nullptr);
-            std::this_thread::sleep_for(300ms);  // busy past the deadline while datagrams arrive
+            // Busy past the timer's deadline while the datagrams arrive.
+            busy = true;
+            WaitFor([&] { return sent.load(); });
+            std::this_thread::sleep_until(set + 100ms);
         }
     };
     loop.onTimer = [&](UINT_PTR id) {
@@ -240,12 +249,13 @@ TEST(WorkerThread, DatagramsQueuedBeforeATickAreReadBeforeTheTick) {
     sockaddr_in to{};
     ASSERT_TRUE(zf::net::MakeSockAddr("127.0.0.1", static_cast<unsigned>(loop.port.load()), &to));
     loop.PostThreadMessage(WM_USER + 1, 0);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(WaitFor([&] { return busy.load(); }));
     EXPECT_EQ(sender.SendTo("a", 1, to), 1);
     EXPECT_EQ(sender.SendTo("bb", 2, to), 2);
     EXPECT_EQ(sender.SendTo("", 0, to), 0);  // an empty datagram is read as 0 bytes
+    sent = true;
+    // The tick closes the socket and kills its timer: nothing can follow it.
     ASSERT_TRUE(WaitFor([&] { return loop.Seen().size() >= 5; }));
-    std::this_thread::sleep_for(100ms);
     EXPECT_EQ(loop.Seen(), (std::vector<std::string>{"msg1:0", "rx:a", "rx:bb", "rx:", "tick"}));
 }
 
@@ -259,7 +269,8 @@ TEST(UdpSocket, OversizedDatagramIsDroppedNotCut) {
     std::vector<char> big(3000, 'x');
     ASSERT_EQ(tx.SendTo(big.data(), 3000, to), 3000);
     ASSERT_EQ(tx.SendTo(big.data(), 2048, to), 2048);
-    std::this_thread::sleep_for(20ms);
+    pollfd ready{rx.m_hSocket, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 3000), 1);
     std::vector<char> buf(2048 + 4);
     sockaddr_in from{};
     EXPECT_EQ(rx.ReceiveFrom(buf.data(), 2048, &from), SOCKET_ERROR);
@@ -297,6 +308,62 @@ TEST(UdpSocket, SendsFromAChosenInterfaceAndSourceAndRefusesBadArguments) {
     EXPECT_EQ(b.GetLastError(), WSAEADDRINUSE);
     EXPECT_FALSE(b.IsOpen());
     EXPECT_TRUE(a.SetReceiveBufferSize(1 << 20));  // as root the system limit does not apply
+}
+
+// A loop that reports its deletion and where it happened.
+class SelfDeletingLoop : public CWorkerThread {
+public:
+    SelfDeletingLoop(std::atomic<int>* deletions, std::atomic<DWORD>* deletedOn, BOOL bInitOk)
+        : m_deletions(deletions), m_deletedOn(deletedOn), m_bInitOk(bInitOk) {
+        m_bAutoDelete = TRUE;
+    }
+    ~SelfDeletingLoop() override {
+        StopThread();
+        *m_deletedOn = static_cast<DWORD>(::gettid());
+        ++*m_deletions;
+    }
+
+protected:
+    BOOL InitInstance() override { return m_bInitOk; }
+
+private:
+    std::atomic<int>* m_deletions;
+    std::atomic<DWORD>* m_deletedOn;
+    BOOL m_bInitOk;
+};
+
+TEST(WorkerThread, AnObjectWithAutoDeleteDeletesItselfWhenItsThreadEnds) {
+    for (const BOOL bInitOk : {TRUE, FALSE}) {
+        Block::live = 0;
+        std::atomic<int> deletions{0};
+        std::atomic<DWORD> deletedOn{0};
+        auto* loop = new SelfDeletingLoop(&deletions, &deletedOn, bInitOk);
+        ASSERT_TRUE(loop->CreateThread(CREATE_SUSPENDED));
+        const DWORD id = loop->m_nThreadID;
+        if (bInitOk) {
+            // A block still queued behind the quit message goes with the loop.
+            EXPECT_TRUE(loop->PostThreadMessage(WM_QUIT, 0));
+            loop->PostThreadMessage(WM_USER + 1, 0, std::make_unique<Block>(1));
+        }
+        loop->ResumeThread();
+        loop = nullptr;   // the owner lets go; only the thread may touch the object now
+        EXPECT_TRUE(CWorkerThread::WaitForThreadIdEnd(id, 3000)) << bInitOk;
+        EXPECT_EQ(deletions, 1) << bInitOk;
+        EXPECT_EQ(deletedOn, id) << bInitOk;
+        EXPECT_EQ(Block::live, 0) << bInitOk;
+    }
+    EXPECT_TRUE(CWorkerThread::WaitForThreadIdEnd(0, 0));
+}
+
+// Without the flag the object outlives its thread, as before.
+TEST(WorkerThread, WithoutAutoDeleteTheOwnerDeletesTheObject) {
+    RecordingLoop loop;
+    ASSERT_TRUE(loop.CreateThread());
+    const DWORD id = loop.m_nThreadID;
+    EXPECT_FALSE(CWorkerThread::WaitForThreadIdEnd(id, 0));
+    loop.StopThread();
+    EXPECT_TRUE(CWorkerThread::WaitForThreadIdEnd(id, 3000));
+    EXPECT_FALSE(loop.IsThreadRunning());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -24,6 +25,7 @@ public:
             for (;;) {
                 const ssize_t n = ::read(m_readFd, buf, sizeof buf);
                 if (n <= 0) break;
+                std::lock_guard<std::mutex> g(m_lock);
                 m_text.append(buf, static_cast<size_t>(n));
             }
         });
@@ -44,7 +46,14 @@ public:
         return m_text;
     }
 
+    // What has been captured so far, while the capture goes on.
+    std::string Text() const {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_text;
+    }
+
 private:
+    mutable std::mutex m_lock;
     int m_saved = -1;
     int m_readFd = -1;
     std::thread m_reader;

@@ -1,0 +1,201 @@
+// The logger's names, "log.ini" and the housekeeping of old log files.
+#include "core/SysOut.h"
+
+#include "core/ConfigFile.h"
+#include "core/DateTime.h"
+#include "core/Paths.h"
+#include "platform/posix/DebugOutput.h"
+#include "platform/winapi/Crt.h"
+
+#include <algorithm>
+
+namespace {
+
+const wchar_t kLogExtension[] = L"log";
+const wchar_t kBackupExtension[] = L"bak";
+
+void DebugReport(const CString& text) { OutputDebugStringW(text); }
+
+// The directory of a program file: the text before its last "/" ("/" itself for a file in the root,
+// "." for a bare name).
+CString DirectoryOf(const CString& path) {
+    const int slash = path.ReverseFind(L'/');
+    if (slash > 0) return path.Left(slash);
+    return slash == 0 ? CString(L"/") : CString(L".");
+}
+
+CString NumberedLogName(const CString& base, long long number) {
+    CString name;
+    name.Format(L"%s_%02I64d.%s", base, number, kLogExtension);
+    return name;
+}
+
+// The highest n of the numbered logs "<base>_<n>.log" present in the folder, 0 when there is none. It
+// bounds the renaming, so a huge count in log.ini costs nothing.
+long long HighestLogNumber(const CString& dir, const CString& base) {
+    CStringList names;
+    ListFilesByMask(JoinDirAndName(dir, base + L"_*." + kLogExtension), &names, nullptr);
+    long long highest = 0;
+    for (const CString& name : names) {
+        const CString digits = name.Mid(base.GetLength() + 1, name.GetLength() - base.GetLength() - 5);
+        if (digits.IsEmpty() || digits.GetLength() > 12 || digits.SpanIncluding(L"0123456789") != digits) continue;
+        highest = std::max(highest, static_cast<long long>(zf::crt::_wtoi64(digits)));
+    }
+    return highest;
+}
+
+} // namespace
+
+void CSysOut::ReadLogIni(CString szPath, LogIniSettings* pSettings) {
+    if (!pSettings) return;
+    LogIniSettings& s = *pSettings;
+    s = LogIniSettings();
+    s.szMoveStatus = L"dosud neprovedeno";
+    if (szPath.IsEmpty() || !FileExists(szPath)) return;
+    ReadConfigBool(szPath, L"DeleteOldLogFiles", &s.bDeleteOldLogFiles);
+    if (!ReadConfigInt(szPath, L"HowManyOldLogFilesKeep", &s.nHowManyOldLogFilesKeep)) {
+        int days = 0;
+        if (ReadConfigInt(szPath, L"HowManyDaysOldLogKeeps", &days)) s.nHowManyOldLogFilesKeep = days;
+    }
+    if (ReadConfigBool(szPath, L"EveryDayCreateNewLog", &s.bEveryDayCreateNewLog)) {
+        ReadConfigBool(szPath, L"AddDateToLogFileName", &s.bAddDateToLogFileName);
+    } else {
+        int divide = 0;
+        if (ReadConfigBool(szPath, L"DivideLogFilesAlongDate", &divide)) s.bEveryDayCreateNewLog = s.bAddDateToLogFileName = divide;
+    }
+    ReadConfigBool(szPath, L"MoveOldLogFilesToExtDisk", &s.bMoveOldLogFilesToExtDisk);
+    ReadConfigBool(szPath, L"FlushAfterEveryWrite", &s.bFlushAfterEveryWrite);
+    ReadConfigBool(szPath, L"AddMemInfoToLog", &s.bAddMemInfoToLog);
+}
+
+CString CSysOut::GetLogIniPath() const {
+    if (m_szProgramPath.IsEmpty()) return CString();
+    CString path;
+    path.Format(L"%s/%s", DirectoryOf(m_szProgramPath), L"log.ini");
+    return path;
+}
+
+void CSysOut::InitLogNames() {
+    if (m_szProgramPath.IsEmpty()) {
+        m_bError = 1;  // no names: no log file and no housekeeping for this run
+        return;
+    }
+    m_szProgramDir = DirectoryOf(m_szProgramPath);
+    m_szLogDir = m_szProgramDir;
+    m_szExeName = m_szProgramPath.Mid(m_szProgramPath.ReverseFind(L'/') + 1);
+    const int dot = m_szExeName.ReverseFind(L'.');
+    m_szLogBaseName = (dot > 0 ? m_szExeName.Left(dot) : m_szExeName).Left(12);
+}
+
+void CSysOut::InitLogNamesFromApp() {
+    CString title = m_szProgramPath.Mid(m_szProgramPath.ReverseFind(L'/') + 1);
+    const int dot = title.ReverseFind(L'.');
+    if (dot > 0) title = title.Left(dot);
+    m_szExeName.Format(L"%s.exe", title);
+    m_szLogBaseName = m_szExeName.Left(12);
+    m_szLogFileName.Format(L"%s.%s", m_szLogBaseName, kLogExtension);
+}
+
+CString CSysOut::BuildLogFileName(CString* pszDir, int bWithoutExtension) {
+    const CString dot = bWithoutExtension ? L"" : L".";
+    const CString extension = bWithoutExtension ? L"" : kLogExtension;
+    CString name;
+    if (m_sLogIni.bAddDateToLogFileName) {
+        wchar_t stamp[kDateStampBufferChars];
+        GetDateStampBuf(stamp, 1);
+        name.Format(L"%s_%s%s%s", m_szLogBaseName, stamp, dot, extension);
+    } else {
+        name.Format(L"%s%s%s", m_szLogBaseName, dot, extension);
+    }
+    if (pszDir) AppendNameToDir(pszDir, name);
+    return name;
+}
+
+void CSysOut::BuildLogFilePath(CString* pszName, CString* pszPath) {
+    const CString name = BuildLogFileName(nullptr, 0);
+    if (pszName) *pszName = name;
+    if (pszPath) *pszPath = m_szLogDir.IsEmpty() ? CString() : JoinDirAndName(m_szLogDir, name);
+}
+
+void CSysOut::RenameLogFileW() {
+    if (IsLogFileOpen() || m_szLogFilePath.IsEmpty() || !FileExistsW(m_szLogFilePath)) return;
+    const int dot = m_szLogFileName.ReverseFind(L'.');
+    CString backupName;
+    backupName.Format(L"%s.%s", dot >= 0 ? m_szLogFileName.Left(dot) : m_szLogFileName, kBackupExtension);
+    const CString backup = JoinDirAndName(m_szLogDir, backupName);
+    if (FileExistsW(backup) && !DeleteFileIfExistsW(backup)) {
+        CString report;
+        report.Format(L"CSysOut::RenameLogFileW() - chyba pri snaze smazat stary logovaci soubor: %s\n", backup);
+        DebugReport(report);
+    }
+    if (!MoveOrRenameFileW(m_szLogFilePath, backup)) {
+        CString report;
+        report.Format(L"CSysOut::RenameLogFileW() - chyba pri snaze prejmenovat logovaci soubor \"%s\" na \"%s\".\n",
+                      m_szLogFilePath, backup);
+        DebugReport(report);
+    }
+}
+
+int CSysOut::RotateOldLogFiles() {
+    const int keep = m_sLogIni.nHowManyOldLogFilesKeep;
+    if (IsLogFileOpen() || keep < 1) return 0;
+    // Without names the masks below would be taken against the working directory.
+    if (m_szLogDir.IsEmpty() || m_szLogBaseName.IsEmpty()) return 0;
+    const CString& dir = m_szLogDir;
+    const CString& base = m_szLogBaseName;
+    const CString backups = JoinDirAndName(dir, base + L"_*." + kBackupExtension);
+    if (m_sLogIni.bAddDateToLogFileName) {
+        CStringList paths;
+        ListFilesByMask(JoinDirAndName(dir, base + L"_*." + kLogExtension), nullptr, &paths);
+        SortStringList(&paths);  // yymmdd stamps: oldest first
+        const int count = paths.GetCount();
+        int toDelete = std::max(count - keep, 0), deleted = 0;
+        for (const CString& path : paths) {
+            if (toDelete-- <= 0) break;
+            if (DeleteFileIfExists(path)) ++deleted;
+        }
+        DeleteFilesByMask(backups);
+        return count - deleted;
+    }
+    for (long long n = keep; n <= keep + 10LL; ++n) {
+        const CString path = JoinDirAndName(dir, NumberedLogName(base, n));
+        if (FileExists(path)) DeleteFileIfExists(path);
+    }
+    int renamed = 0;
+    for (long long n = std::min<long long>(keep - 1, HighestLogNumber(dir, base)); n >= 0; --n) {
+        CString sourceName;
+        if (n == 0) sourceName.Format(L"%s.%s", base, kLogExtension);
+        else sourceName = NumberedLogName(base, n);
+        const CString source = JoinDirAndName(dir, sourceName);
+        if (FileExists(source) && MoveOrRenameFile(source, JoinDirAndName(dir, NumberedLogName(base, n + 1)))) ++renamed;
+    }
+    DeleteFilesByMask(backups);
+    return renamed;
+}
+
+int CSysOut::DeleteAllLogFiles() {
+    if (IsLogFileOpen() || m_szLogDir.IsEmpty()) return 0;
+    CString logs, backups;
+    logs.Format(L"*.%s", kLogExtension);
+    backups.Format(L"*.%s", kBackupExtension);
+    return DeleteFilesByMask(JoinDirAndName(m_szLogDir, logs)) + DeleteFilesByMask(JoinDirAndName(m_szLogDir, backups));
+}
+
+int CSysOut::DeleteAllLogFilesW() { return DeleteAllLogFiles(); }
+
+int CSysOut::DeleteLogFileAndBak() {
+    if (IsLogFileOpen()) CloseLogFile();
+    if (m_szLogFilePath.IsEmpty()) return 0;
+    const int dot = m_szLogFilePath.ReverseFind(L'.');
+    const int slash = m_szLogFilePath.ReverseFind(L'/');
+    const CString backup = (dot > slash ? m_szLogFilePath.Left(dot) : m_szLogFilePath) + L"." + kBackupExtension;
+    int deleted = 0;
+    for (const CString& path : {m_szLogFilePath, backup})
+        if (FileExists(path) && DeleteFileIfExists(path)) ++deleted;
+    return deleted;
+}
+
+int CSysOut::MoveOldLogFiles(CString* pszReason, int) {
+    if (pszReason) pszReason->Empty();
+    return 0;
+}

@@ -1,0 +1,134 @@
+#include "net/WhoOccupiesMe.h"
+
+#include "core/SysOut.h"
+#include "core/SystemHelpers.h"
+#include "core/TextConversion.h"
+#include "core/Ticks.h"
+#include "net/AddressText.h"
+#include "platform/posix/ProcThread.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kRequestBufferBytes = 2048;
+constexpr int kPollMs = 1200;
+constexpr int kRequestTimeoutMs = 1200;
+constexpr DWORD kStopPauseMs = 250;
+constexpr int kThreadEndWaitMs = 500;
+
+} // namespace
+
+CWhoOccupiesMe::CWhoOccupiesMe(int nPort, CStatusWnd* pStatusWnd) : m_nPort(nPort), m_pStatusWnd(pStatusWnd) {
+    m_pServerThread = AfxBeginThread(WhoOccupiesMeThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    if (!m_pServerThread) {
+        WriteLnErrToLog(L"CWhoOccupiesMe::CWhoOccupiesMe() - nepodarilo se vytvorit vlakno serveru pro obsluhu síťových požadavků!");
+        return;
+    }
+    m_pServerThread->m_bAutoDelete = FALSE;
+    m_pServerThread->ResumeThread();
+}
+
+CWhoOccupiesMe::~CWhoOccupiesMe() {
+    SetStopFlag(&m_bStop, 1);
+    Sleep(kStopPauseMs);
+    if (!m_pServerThread) return;
+    ShutDownSockets();
+    StopWorkerThread(&m_pServerThread, L"CWhoOccupiesMe::~CWhoOccupiesMe()", L"ServerThread", kThreadEndWaitMs, 1);
+    // The thread works on this object: it is waited for even when it took longer than the wait above
+    // (its every wait has been woken, so it ends soon).
+    m_pServerThread->StopThread();
+    delete m_pServerThread;
+    m_pServerThread = nullptr;
+}
+
+UINT CWhoOccupiesMe::WhoOccupiesMeThreadProc(void* pParam) {
+    if (!pParam) return 0;
+    CNetBase::WhoOccupiesMe_ServerThread(static_cast<CWhoOccupiesMe*>(pParam));
+    return 1;
+}
+
+void CWhoOccupiesMe::Publish(SOCKET* pMember, SOCKET sock) {
+    std::lock_guard<std::mutex> g(m_socketLock);
+    *pMember = sock;
+    if (m_bShutDown && sock != INVALID_SOCKET) WsaShutdown(sock, SHUT_RDWR);
+}
+
+void CWhoOccupiesMe::CloseOwn(SOCKET* pMember) {
+    SOCKET sock = INVALID_SOCKET;
+    {
+        std::lock_guard<std::mutex> g(m_socketLock);
+        std::swap(sock, *pMember);
+    }
+    CloseSocket(&sock);
+}
+
+void CWhoOccupiesMe::ShutDownSockets() {
+    std::lock_guard<std::mutex> g(m_socketLock);
+    m_bShutDown = true;
+    for (const SOCKET sock : {m_hListenSocket, m_hClientSocket}) {
+        if (sock != INVALID_SOCKET) WsaShutdown(sock, SHUT_RDWR);
+    }
+}
+
+void CWhoOccupiesMe::ShowStatus(const CString& text) const {
+    if (m_pStatusWnd) m_pStatusWnd->SetWindowText(text);
+}
+
+void CNetBase::WhoOccupiesMe_ServerThread(CWhoOccupiesMe* p) {
+    p->ShowStatus(L"...");
+    SOCKET listenSocket = INVALID_SOCKET;
+    if (!CreateSocket(&listenSocket, 0, 0)) {
+        WriteErrToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - nelze vytvorit socket pro server! Err.kod: %i\n", WSAGetLastError());
+        return;
+    }
+    p->Publish(&p->m_hListenSocket, listenSocket);
+    if (!ConnectForServer(listenSocket, p->m_nPort, 1, 0)) {
+        WriteErrToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - nelze provest otevreni portu %i pro naslouchani! Err.kod: %i\n", p->m_nPort,
+                      WSAGetLastError());
+        p->CloseOwn(&p->m_hListenSocket);
+        return;
+    }
+    CString status;
+    status.Format(L"listen on port %i...", p->m_nPort);
+    p->ShowStatus(status);
+
+    while (!ReadStopFlag(&p->m_bStop)) {
+        int waiting = 0;
+        if (!IsReadible(listenSocket, &waiting, kPollMs)) {
+            WriteErrToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - nastala nejaka chyba v met. IsReadible()! Err.kod: %i\n", WSAGetLastError());
+        }
+        // A listening socket that was shut down shows as readable: that is the stop, not a client.
+        if (waiting && !ReadStopFlag(&p->m_bStop)) {
+            SOCKET client = INVALID_SOCKET;
+            sockaddr_in clientAddress{};
+            if (!Accept(listenSocket, &client, &clientAddress)) {
+                WriteErrToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - nastala nejaka chyba v met. Accept()! Err.kod: %i\n", WSAGetLastError());
+            } else {
+                p->Publish(&p->m_hClientSocket, client);
+                CString label = SockAddrToText(&clientAddress, 0);
+                if (ntohs(clientAddress.sin_port) != p->m_nPort) {
+                    WriteLnToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - ruzne porty, jak to?\n");
+                    label.Format(L"%s:%i", SockAddrToText(&clientAddress, 1), p->m_nPort);
+                }
+                WriteLnToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - prijata nejaka zprava - od stanice %s...", label);
+                p->ShowStatus(label);
+
+                char szRequestA[kRequestBufferBytes];
+                char* pOverflow = nullptr;
+                const int ok = ReadResponse(client, szRequestA, kRequestBufferBytes, &pOverflow, nullptr, kRequestTimeoutMs, -1, nullptr);
+                const std::unique_ptr<char[]> overflow(pOverflow);
+                if (ok) {
+                    const CString szMsg = Utf8ToCString(CStringA(overflow ? overflow.get() : szRequestA));
+                    WriteLnToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - prijata zprava od stanice IP=%s!. Zprava:\n%s\n", label, szMsg);
+                } else {
+                    WriteErrToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - pri zpracovani zpravy nastala chyba v met. ReadResponse() (Err.kod: %i), pozadavek od stanice %s neobslouzen! Zprava:\n%s\n",
+                                  WSAGetLastError(), label, AnsiToCString(CStringA(szRequestA)));
+                }
+                p->CloseOwn(&p->m_hClientSocket);
+            }
+        }
+        SleepInterruptible(10, &p->m_bStop);
+    }
+    p->CloseOwn(&p->m_hListenSocket);
+}

@@ -1,0 +1,350 @@
+#include "core/SysOut.h"
+#include "platform/posix/WallClock.h"
+
+#include "discovery/PrintCString.h"
+#include "support/PrivateTmpfs.h"
+#include "support/ScopedTimeZone.h"
+#include "support/StderrCapture.h"
+#include "support/TempDir.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <unistd.h>
+
+namespace {
+
+using zf::test::kCentralEurope;
+using zf::test::ScopedTimeZone;
+using zf::test::StderrCapture;
+using zf::test::TempDir;
+
+using Names = std::set<std::string>;
+
+CString Wide(const std::string& s) { return CString(zf::cp::DecodeUtf8(s)); }
+
+// Loggers for a program "zfprog" in a temporary folder, on Wednesday 2026-12-09 09:05:07 Central
+// European time. Whatever they write to the debugger output is captured and dropped.
+class LogFilesTest : public ::testing::Test {
+protected:
+    LogFilesTest() : m_tz(kCentralEurope), m_clock(CTime(2026, 12, 9, 9, 5, 7).GetTime() * 1000) {}
+
+    // Writes log.ini (unless ini is null) and builds a logger for the program file name.
+    std::unique_ptr<CSysOut> Make(const char* ini, const std::string& program = "zfprog") {
+        if (ini) m_dir.Write("log.ini", ini);
+        return std::make_unique<CSysOut>(Wide(m_dir.File(program)));
+    }
+    void Files(const Names& names) const {
+        for (const std::string& name : names) m_dir.Write(name, "<" + name + ">");
+    }
+    Names Present() const {
+        Names names;
+        for (const auto& e : std::filesystem::directory_iterator(m_dir.Path())) names.insert(e.path().filename().string());
+        return names;
+    }
+    int Line(CSysOut& log, const wchar_t* text, int kind = kLogPlain) {
+        StderrCapture quiet;
+        return log.WriteSysOut(text, kind);
+    }
+    void SetTime(int year, int month, int day, int hour, int minute, int second) {
+        m_clock.SetWallMs(CTime(year, month, day, hour, minute, second).GetTime() * 1000);
+    }
+
+    ScopedTimeZone m_tz;
+    zf::clock::ScopedFixedClock m_clock;
+    TempDir m_dir;
+};
+
+TEST_F(LogFilesTest, WithoutLogIniNothingIsTouched) {
+    Files({"a.log", "b.bak", "zfprog.log", "zfprog_01.log"});
+    const auto log = Make(nullptr);
+    EXPECT_EQ(Present(), Names({"a.log", "b.bak", "zfprog.log", "zfprog_01.log"}));
+    EXPECT_EQ(log->m_sLogIni.szMoveStatus, L"dosud neprovedeno");
+    EXPECT_EQ(log->m_sLogIni.bDeleteOldLogFiles, 0);
+    EXPECT_EQ(log->m_sLogIni.nHowManyOldLogFilesKeep, 0);
+    EXPECT_EQ(log->m_szLogIniPath, Wide(m_dir.File("log.ini")));
+    EXPECT_EQ(log->m_szLogDir, Wide(m_dir.Path()));
+    EXPECT_EQ(log->m_szLogFilePath, Wide(m_dir.File("zfprog.log")));
+    EXPECT_EQ(log->m_bLogEnabled, 0);
+    EXPECT_FALSE(log->IsLogFileOpen());
+}
+
+TEST_F(LogFilesTest, NoCountToKeepDeletesEveryLogAndBackupOfTheFolder) {
+    const char* const inis[] = {
+        "DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=0\n",
+        "DeleteOldLogFiles=true\n",  // no count key: the reader leaves -1
+        "# keep none\nDeleteOldLogFiles = yes\nHowManyOldLogFilesKeep=-3\n",
+    };
+    for (const char* ini : inis) {
+        Files({"a.log", "b.bak", "zfprog.log", "zfprog_01.log", "c.txt", "X.LOG", "d.log.txt"});
+        std::filesystem::create_directory(m_dir.File("sub.log"));
+        const auto log = Make(ini);
+        EXPECT_LT(log->m_sLogIni.nHowManyOldLogFilesKeep, 1) << ini;
+        EXPECT_EQ(Present(), Names({"c.txt", "d.log.txt", "log.ini", "sub.log"})) << ini;
+        std::filesystem::remove(m_dir.File("sub.log"));
+    }
+}
+
+TEST_F(LogFilesTest, NumberedLogsMoveUpAndAtMostTheCountRemain) {
+    Files({"zfprog.log", "zfprog_01.log", "zfprog_02.log", "zfprog_03.log", "zfprog_05.log", "zfprog_01.bak", "other.log"});
+    const auto log = Make("DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=3\n");
+    EXPECT_EQ(Present(), Names({"log.ini", "other.log", "zfprog_01.log", "zfprog_02.log", "zfprog_03.log"}));
+    EXPECT_EQ(m_dir.Read("zfprog_01.log"), "<zfprog.log>");
+    EXPECT_EQ(m_dir.Read("zfprog_02.log"), "<zfprog_01.log>");
+    EXPECT_EQ(m_dir.Read("zfprog_03.log"), "<zfprog_02.log>");
+
+    // The same again by a direct call: three logs moved up.
+    Files({"zfprog.log", "zfprog_01.log", "zfprog_02.log", "zfprog_03.log", "zfprog_05.log"});
+    EXPECT_EQ(log->RotateOldLogFiles(), 3);
+    EXPECT_EQ(m_dir.Read("zfprog_01.log"), "<zfprog.log>");
+    EXPECT_FALSE(m_dir.Exists("zfprog_05.log"));
+
+    // A huge count costs no time: only the logs present are moved.
+    log->m_sLogIni.nHowManyOldLogFilesKeep = 2147483647;
+    Files({"zfprog.log"});
+    EXPECT_EQ(log->RotateOldLogFiles(), 4);
+    EXPECT_EQ(Present(), Names({"log.ini", "other.log", "zfprog_01.log", "zfprog_02.log", "zfprog_03.log", "zfprog_04.log"}));
+}
+
+TEST_F(LogFilesTest, TheDaysKeyStandsInForAMissingCount) {
+    Files({"zfprog.log", "zfprog_01.log", "zfprog_02.log", "zfprog_03.log", "zfprog_04.log", "zfprog_05.log",
+           "zfprog_06.log", "zfprog_07.log"});
+    const auto log = Make("DeleteOldLogFiles=1\nHowManyDaysOldLogKeeps=5\n");
+    EXPECT_EQ(log->m_sLogIni.nHowManyOldLogFilesKeep, 5);
+    EXPECT_EQ(Present(), Names({"log.ini", "zfprog_01.log", "zfprog_02.log", "zfprog_03.log", "zfprog_04.log", "zfprog_05.log"}));
+    EXPECT_EQ(m_dir.Read("zfprog_05.log"), "<zfprog_04.log>");
+}
+
+TEST_F(LogFilesTest, DatedLogsKeepTheNewest) {
+    Files({"zfprog_261201.log", "zfprog_261205.log", "zfprog_261208.log", "zfprog_261209.log", "zfprog_261209.bak"});
+    const auto log = Make("DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=2\nEveryDayCreateNewLog=1\nAddDateToLogFileName=1\n");
+    EXPECT_EQ(log->m_szLogFileName, L"zfprog_261209.log");
+    EXPECT_EQ(Present(), Names({"log.ini", "zfprog_261208.log", "zfprog_261209.log"}));
+    Files({"zfprog_261101.log"});
+    EXPECT_EQ(log->RotateOldLogFiles(), 2);
+    EXPECT_EQ(Present(), Names({"log.ini", "zfprog_261208.log", "zfprog_261209.log"}));
+    log->m_sLogIni.nHowManyOldLogFilesKeep = 5;
+    EXPECT_EQ(log->RotateOldLogFiles(), 2);
+}
+
+TEST_F(LogFilesTest, LogIniKeysAndTheirFallbacks) {
+    struct Case {
+        const char* ini;
+        int deleteOld, keep, everyDay, dated, move, flush, memInfo;
+    };
+    const Case cases[] = {
+        {"HowManyOldLogFilesKeep=2\nHowManyDaysOldLogKeeps=5\n", 0, 2, 0, 0, 0, 0, 0},
+        {"HowManyDaysOldLogKeeps=5\n", 0, 5, 0, 0, 0, 0, 0},
+        {"DivideLogFilesAlongDate=1\n", 0, -1, 1, 1, 0, 0, 0},
+        {"EveryDayCreateNewLog=0\nDivideLogFilesAlongDate=1\n", 0, -1, 0, 0, 0, 0, 0},
+        {"EveryDayCreateNewLog=0\nDivideLogFilesAlongDate=1\nAddDateToLogFileName=1\n", 0, -1, 0, 1, 0, 0, 0},
+        {"EveryDayCreateNewLog=yes\nDivideLogFilesAlongDate=0\n", 0, -1, 1, 0, 0, 0, 0},
+        {"EveryDayCreateNewLog=maybe\nDivideLogFilesAlongDate=true\n", 0, -1, 1, 1, 0, 0, 0},
+        {"deleteoldlogfiles=1\nMoveOldLogFilesToExtDisk=1\nFlushAfterEveryWrite=y\nAddMemInfoToLog=t\n", 1, -1, 0, 0, 1, 1, 1},
+        {"; only a comment\n", 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        m_dir.Write("log.ini", c.ini);
+        LogIniSettings s;
+        s.bLogToFile = 7;
+        CSysOut::ReadLogIni(Wide(m_dir.File("log.ini")), &s);
+        EXPECT_EQ(std::vector<int>({s.bLogToFile, s.bDeleteOldLogFiles, s.nHowManyOldLogFilesKeep, s.bEveryDayCreateNewLog,
+                                    s.bAddDateToLogFileName, s.bMoveOldLogFilesToExtDisk, s.bFlushAfterEveryWrite,
+                                    s.bAddMemInfoToLog}),
+                  std::vector<int>({0, c.deleteOld, c.keep, c.everyDay, c.dated, c.move, c.flush, c.memInfo}))
+            << c.ini;
+        EXPECT_EQ(s.szMoveStatus, L"dosud neprovedeno");
+    }
+    CSysOut::ReadLogIni(Wide(m_dir.File("log.ini")), nullptr);
+}
+
+TEST_F(LogFilesTest, NamesComeFromTheProgramFile) {
+    const auto log = Make(nullptr, "averyveryverylongname.bin");
+    EXPECT_EQ(log->m_szExeName, L"averyveryverylongname.bin");
+    EXPECT_EQ(log->m_szLogBaseName, L"averyveryver");
+    EXPECT_EQ(log->m_szLogFileName, L"averyveryver.log");
+    EXPECT_EQ(log->m_szProgramDir, Wide(m_dir.Path()));
+
+    log->m_sLogIni.bAddDateToLogFileName = 1;
+    CString dir = L"/x/";
+    EXPECT_EQ(log->BuildLogFileName(&dir, 1), L"averyveryver_261209");
+    EXPECT_EQ(dir, L"/x/averyveryver_261209");
+    EXPECT_EQ(log->BuildLogFileName(nullptr, 0), L"averyveryver_261209.log");
+    log->InitLogNamesFromApp();
+    EXPECT_EQ(log->m_szExeName, L"averyveryverylongname.exe");
+    EXPECT_EQ(log->m_szLogBaseName, L"averyveryver");
+    EXPECT_EQ(log->m_szLogFileName, L"averyveryver.log");
+
+    const auto shortName = Make(nullptr, "zf");
+    shortName->InitLogNamesFromApp();
+    EXPECT_EQ(shortName->m_szLogFileName, L"zf.exe.log");
+}
+
+TEST_F(LogFilesTest, StartLogBacksUpTheOldLogAndStopLogEndsWithTheRunningTime) {
+    Files({"zfprog.log", "zfprog.bak"});
+    const auto log = Make(nullptr);
+    {
+        StderrCapture quiet;
+        log->StartLog(1, -1, CString());
+    }
+    EXPECT_EQ(m_dir.Read("zfprog.bak"), "<zfprog.log>");
+    const std::string start = "--- Logovaci soubor programu  \"zfprog\"; start 9.12.2026 v 9:05:07 ---\n\n";
+    EXPECT_EQ(m_dir.Read("zfprog.log"), start);
+    EXPECT_EQ(log->m_bLogEnabled, 1);
+    EXPECT_EQ(log->m_nLogMode, 0);
+    EXPECT_NE(Line(*log, L"first \u017e\n"), 0);
+    m_clock.Advance((86400 + 3600 + 2 * 60 + 3) * 1000LL);
+    EXPECT_NE(Line(*log, L"second\n", kLogWarning), 0);
+    int stopped;
+    {
+        StderrCapture quiet;
+        stopped = log->StopLog(CString());
+    }
+    EXPECT_EQ(stopped, 1);
+    EXPECT_FALSE(log->IsLogFileOpen());
+    EXPECT_EQ(m_dir.Read("zfprog.log"),
+              start + "[09.12.26 9:05:07] first \xC5\xBE\n[Warning][10.12.26 10:07:10] second\n"
+                      "\n--- Logovaci soubor programu \"zfprog\"; konec 10.12.2026 v 10:07:10 "
+                      "(celkovy cas spusteni (d:hh:mm:ss): 1:01:02:03) ---\n");
+    EXPECT_EQ(Line(*log, L"after\n"), 1);  // file output is off again
+    EXPECT_EQ(log->StopLog(CString()), 0);
+
+    // A text comes first as a Force line; a mode sets the kind filter.
+    {
+        StderrCapture quiet;
+        log->StartLog(1, 2, L"restart\n");
+    }
+    EXPECT_EQ(log->m_nLogMode, 2);
+    EXPECT_EQ(Line(*log, L"plain\n"), 1);
+    EXPECT_EQ(m_dir.Read("zfprog.log"), "[Force][10.12.26 10:07:10] restart\n"
+                                        "--- Logovaci soubor programu  \"zfprog\"; start 10.12.2026 v 10:07:10 ---\n\n");
+    {
+        StderrCapture quiet;
+        log->StartLog(0, 0, CString());  // mode 0 switches file output off
+    }
+    EXPECT_EQ(log->m_bLogEnabled, 0);
+    // No start line since that start: no end line either, and the text is not written.
+    EXPECT_EQ(log->StopLog(L"bye\n"), 0);
+    EXPECT_FALSE(log->IsLogFileOpen());
+    EXPECT_EQ(m_dir.Read("zfprog.log"), "[Force][10.12.26 10:07:10] restart\n"
+                                        "--- Logovaci soubor programu  \"zfprog\"; start 10.12.2026 v 10:07:10 ---\n\n");
+}
+
+TEST_F(LogFilesTest, TheFileNeedsFiveHundredFreeMegabytes) {
+    for (const auto& [size, written] : {std::pair<const char*, bool>{"499m", false}, {"500m", true}}) {
+        const auto failure = zf::test::RunOnPrivateTmpfs(size, [written](const std::string& mount) -> std::string {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDERR_FILENO);
+            CSysOut log(Wide(mount + "/zfprog"));
+            log.m_bLogEnabled = 1;
+            const int first = log.WriteSysOut(L"line\n", kLogPlain);
+            const bool exists = std::filesystem::exists(mount + "/zfprog.log");
+            if (written && (first == 0 || !exists)) return "500 MB free: not written";
+            if (!written && (first != 0 || exists)) return "499 MB free: written";
+            if (!written && log.m_bError) return "too little space set the error flag";
+            return "";
+        });
+        if (!failure) GTEST_SKIP() << "needs root for a private mount namespace";
+        EXPECT_EQ(*failure, "") << size;
+    }
+}
+
+TEST_F(LogFilesTest, TheFileIsFlushedEveryThousandthLineOrAfterEveryLine) {
+    const auto log = Make(nullptr);
+    log->m_bLogEnabled = 1;
+    ASSERT_NE(Line(*log, L"open\n"), 0);
+    const int pending = CSysOut::GetWritesSinceFlush();
+    {
+        StderrCapture quiet;
+        for (int i = pending; i < 999; ++i) log->WriteSysOut(L"x\n", kLogPlain);
+        EXPECT_EQ(CSysOut::GetWritesSinceFlush(), 999);
+        log->WriteSysOut(L"the thousandth\n", kLogPlain);
+        EXPECT_EQ(CSysOut::GetWritesSinceFlush(), 0);
+        log->WriteSysOut(L"x\n", kLogPlain);
+        log->WriteSysOut(L"x\n", kLogPlain);
+        EXPECT_EQ(CSysOut::GetWritesSinceFlush(), 2);
+        log->m_sLogIni.bFlushAfterEveryWrite = 1;
+        log->WriteSysOut(L"x\n", kLogPlain);
+        EXPECT_EQ(CSysOut::GetWritesSinceFlush(), 0);
+        log->WriteSysOut(L"x\n", kLogPlain);
+        EXPECT_EQ(CSysOut::GetWritesSinceFlush(), 0);
+    }
+    EXPECT_EQ(log->WriteSysOutBaseFlushed(L"flushed\n"), 1);
+    StderrCapture report;
+    EXPECT_EQ(log->WriteSysOutBaseFlushed(nullptr), 0);
+    EXPECT_EQ(report.Finish(), "CSysOut::WriteSysOutBaseFlushed() - assertion: no text\n");
+}
+
+TEST_F(LogFilesTest, ADayChangeKeepsThePreviousDaysLinesUnderTheSameName) {
+    // log.ini, then the files after a line on the 9th and one on the 10th.
+    const std::tuple<const char*, std::string, std::string> cases[] = {
+        {"EveryDayCreateNewLog=1\n", "[09.12.26 9:05:07] day 9\n[10.12.26 0:00:01] day 10\n", ""},
+        // With rotation the previous day's log moves to number 01 and the new day starts a file.
+        {"EveryDayCreateNewLog=1\nDeleteOldLogFiles=1\nHowManyOldLogFilesKeep=2\n", "[10.12.26 0:00:01] day 10\n",
+         "[09.12.26 9:05:07] day 9\n"},
+    };
+    for (const auto& [ini, current, numbered] : cases) {
+        std::filesystem::remove(m_dir.File("zfprog.log"));
+        SetTime(2026, 12, 9, 9, 5, 7);
+        const auto log = Make(ini);
+        log->m_bLogEnabled = 1;
+        EXPECT_NE(Line(*log, L"day 9\n"), 0);
+        SetTime(2026, 12, 10, 0, 0, 1);
+        EXPECT_NE(Line(*log, L"day 10\n"), 0);
+        EXPECT_EQ(m_dir.Read("zfprog.log"), current) << ini;
+        EXPECT_EQ(m_dir.Read("zfprog_01.log"), numbered) << ini;
+    }
+}
+
+TEST_F(LogFilesTest, WithoutNamesNothingIsHousekept) {
+    char* old = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
+    Files({"a.log", "b.bak", "_01.log"});
+    const auto log = std::make_unique<CSysOut>(CString());
+    EXPECT_EQ(log->m_bError, 1);
+    EXPECT_TRUE(log->m_szLogIniPath.IsEmpty());
+    EXPECT_TRUE(log->m_szLogFilePath.IsEmpty());
+    log->m_sLogIni.bDeleteOldLogFiles = 1;
+    EXPECT_EQ(log->DeleteAllLogFiles(), 0);
+    log->m_sLogIni.nHowManyOldLogFilesKeep = 2;
+    EXPECT_EQ(log->RotateOldLogFiles(), 0);
+    log->m_sLogIni.bAddDateToLogFileName = 1;
+    EXPECT_EQ(log->RotateOldLogFiles(), 0);
+    EXPECT_EQ(Line(*log, L"forced\n", kLogForce), 0);
+    EXPECT_EQ(Present(), Names({"_01.log", "a.log", "b.bak"}));
+    EXPECT_EQ(::chdir(old), 0);
+    std::free(old);
+}
+
+TEST_F(LogFilesTest, TheLogAndItsBackupCanBeDeleted) {
+    Files({"zfprog.log", "zfprog.bak", "zfprog_01.log"});
+    const auto log = Make(nullptr);
+    EXPECT_EQ(log->DeleteLogFileAndBak(), 2);
+    EXPECT_EQ(log->DeleteLogFileAndBak(), 0);
+    EXPECT_EQ(log->DeleteAllLogFilesW(), 1);
+    EXPECT_EQ(Present(), Names({}));
+}
+
+TEST_F(LogFilesTest, TheProgramsExitWritesTheEndLine) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const CString dir = Wide(m_dir.Path());
+    EXPECT_EXIT(
+        {
+            g_SysOut.m_szLogDir = dir;
+            g_SysOut.BuildLogFilePath(&g_SysOut.m_szLogFileName, &g_SysOut.m_szLogFilePath);
+            g_SysOut.StartLog(1, -1, CString());
+            WriteLnToLog(L"last line");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(m_dir.Read("test_core.log"),
+              "--- Logovaci soubor programu  \"test_core\"; start 9.12.2026 v 9:05:07 ---\n\n"
+              "[09.12.26 9:05:07] last line\n"
+              "\n--- Logovaci soubor programu \"test_core\"; konec 9.12.2026 v 9:05:07 "
+              "(celkovy cas spusteni (d:hh:mm:ss): 0:00:00:00) ---\n");
+}
+
+} // namespace
