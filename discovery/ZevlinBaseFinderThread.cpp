@@ -24,11 +24,6 @@ void CZevlinBaseFinderThread::CloseAllSockets() {
     for (std::unique_ptr<IDiscoveryPort>& p : m_pSocketArr) p.reset();
 }
 
-void CZevlinBaseFinderThread::SetTransport(std::unique_ptr<IDiscoveryTransport> pTransport) {
-    CloseAllSockets();
-    m_pTransport = std::move(pTransport);
-}
-
 IDiscoveryPort* CZevlinBaseFinderThread::OpenSocket(int nIndex, const uint8_t* pbyTarget, const CString& szTarget,
                                                     int* pbInitSucc) {
     *pbInitSucc = 0;

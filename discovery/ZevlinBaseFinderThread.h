@@ -28,16 +28,13 @@
 #include <mutex>
 
 class CZevlinBaseFinderThread : public CWorkerThread, public CZevlinDeviceLists {
+    // The first member, so it outlives the ports it opened.
+    std::unique_ptr<IDiscoveryTransport> m_pTransport;
+
 public:
     static constexpr int kMaxInterfaces = 20;
-    static constexpr UINT kDiscoveryPort = 20034;
-    static constexpr UINT kRelayPort = 20035;
     static constexpr UINT kTimerElapseMs = 1500;
     static constexpr int kTicksPerOperation = 3;
-    // Receive queue the discovery sockets ask for: a burst of answers from a large site must not overflow
-    // while the worker is busy with the ones before (1000 STM32 answers take about 2.5 MB of kernel
-    // buffer). Granted in full to a privileged process; otherwise the system's limit applies.
-    static constexpr int kReceiveQueueBytes = 8 * 1024 * 1024;
 
     // pTransport: how the worker reaches the network (the protocol's sockets, or a test's stand-in).
     explicit CZevlinBaseFinderThread(std::unique_ptr<IDiscoveryTransport> pTransport);
@@ -48,7 +45,7 @@ public:
     virtual int FinishZevlinSearching(int) = 0;
 
     // ---- Frame operations (worker thread) ----
-    // Closes and deletes every socket of the current operation.
+    // Closes every port of the current operation.
     void CloseAllSockets();
     // Ends the helper threads: each gets up to nWaitMs to end by itself, then is asked to quit and joined
     // (there is no killing a thread here).
@@ -62,9 +59,6 @@ public:
     IDiscoveryPort* OpenSocket(int nIndex, const uint8_t* pbyTarget, const CString& szTarget, int* pbInitSucc);
     // A datagram received on a port of this worker: the protocol's parser. 1 when it gave a record.
     virtual int ProcessPacket(const BYTE* pData, int nLen, const sockaddr_in* pFrom, ZevlinInfo* pOut) = 0;
-    // Puts another transport in place (closing the sockets of the old one). For a worker whose loop is
-    // not running, or on its own thread.
-    void SetTransport(std::unique_ptr<IDiscoveryTransport> pTransport);
 
     // List 2 of a NetBurner search from list 1 and each unit's web pages (user-interface thread, after the
     // search); nothing when m_bCreateList2FromWebPages is 0. pbStop: optional stop flag.
@@ -82,9 +76,6 @@ public:
     int m_bReadAIndexFirst = 0;
     int m_bPingFirst = 1;
     CEvent m_evSearchFinished{FALSE, FALSE};
-private:
-    std::unique_ptr<IDiscoveryTransport> m_pTransport;  // declared before the ports, which it outlives
-public:
     std::unique_ptr<IDiscoveryPort> m_pSocketArr[kMaxInterfaces];  // the ports of the current operation
     INTERFACE_INFO m_aIfaceInfo[kMaxInterfaces] = {};
     int m_nIfaceCount = 0;

@@ -1,7 +1,6 @@
 #include "discovery/ZevlinDiscoverySocket.h"
 
 #include "core/SysOut.h"
-#include "discovery/ZevlinBaseFinderThread.h"
 #include "discovery/ZevlinSocketTransport.h"
 
 #include <arpa/inet.h>
@@ -18,9 +17,9 @@ CZevlinDiscoverySocket::~CZevlinDiscoverySocket() {
 }
 
 void CZevlinDiscoverySocket::SetAddresses(const BYTE* pbyTarget) {
-    m_saTarget = zf::net::MakeSockAddr(INADDR_BROADCAST, CZevlinBaseFinderThread::kDiscoveryPort);
+    m_saTarget = zf::net::MakeSockAddr(INADDR_BROADCAST, kDiscoveryPort);
     if (pbyTarget) std::memcpy(&m_saTarget.sin_addr.s_addr, pbyTarget, 4);
-    m_saRelay = zf::net::MakeSockAddr(INADDR_LOOPBACK, CZevlinBaseFinderThread::kRelayPort);
+    m_saRelay = zf::net::MakeSockAddr(INADDR_LOOPBACK, kRelayPort);
 }
 
 bool CZevlinDiscoverySocket::OpenForDiscovery(const INTERFACE_INFO* pIface, const char* pszBindIp, BOOL* pbBroadcastDeaf,
@@ -31,14 +30,14 @@ bool CZevlinDiscoverySocket::OpenForDiscovery(const INTERFACE_INFO* pIface, cons
                            : pszBindIp && inet_pton(AF_INET, pszBindIp, &bind) == 1 && (ntohl(bind.s_addr) >> 24) == 127;
     if (pIface) {
         const CUdpSocket* pSibling = m_pTransport ? m_pTransport->FindDeviceReceiver(pIface->nIndex) : nullptr;
-        if (!CreateOnInterface(*pIface, CZevlinBaseFinderThread::kDiscoveryPort, pSibling, pbBroadcastDeaf, TRUE, pfnClaim))
+        if (!CreateOnInterface(*pIface, kDiscoveryPort, pSibling, pbBroadcastDeaf, TRUE, pfnClaim))
             return false;
-    } else if (!Create(CZevlinBaseFinderThread::kDiscoveryPort, pszBindIp)) {
+    } else if (!Create(kDiscoveryPort, pszBindIp)) {
         return false;
     }
     const int on = 1;
     if (!SetSockOpt(SO_BROADCAST, &on, sizeof(on))) return false;
-    SetReceiveBufferSize(CZevlinBaseFinderThread::kReceiveQueueBytes);  // best effort
+    SetReceiveBufferSize(kReceiveQueueBytes);  // best effort
     return true;
 }
 

@@ -15,6 +15,13 @@ class CZevlinSocketTransport;
 
 class CZevlinDiscoverySocket : public CUdpSocket, public IDiscoveryPort {
 public:
+    static constexpr UINT kDiscoveryPort = 20034;
+    static constexpr UINT kRelayPort = 20035;
+    // Receive queue the discovery sockets ask for: a burst of answers from a large site must not overflow
+    // while the worker is busy with the ones before (1000 STM32 answers take about 2.5 MB of kernel
+    // buffer). Granted in full to a privileged process; otherwise the system's limit applies.
+    static constexpr int kReceiveQueueBytes = 8 * 1024 * 1024;
+
     ~CZevlinDiscoverySocket() override;
 
     // Sends a request of nLen bytes to the target: the bytes sent, or SOCKET_ERROR. On the loopback it sends
