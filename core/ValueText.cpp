@@ -21,7 +21,7 @@ CString PercentText(int percent, BOOL withSign) {
 }
 
 // Reads whole or fractional percents: "?" is -1, "-" (and, where maskWord, the mask word) is 255, a
-// number is clamped to -1..100, and notNumber says whether a number was read.
+// number is clamped to -1..100 (NaN is none), and notNumber says whether a number was read.
 template <class T>
 T ParsePercent(const CString& text, int* notNumber, bool maskWord) {
     SetFlag(notNumber, 1);
@@ -30,6 +30,10 @@ T ParsePercent(const CString& text, int* notNumber, bool maskWord) {
     if (text == L"-" || (maskWord && IsMaskWord(text))) return T(255);
     T v = 0;
     if (zf::crt::swscanf(text, std::is_integral_v<T> ? L"%i%%" : L"%f%%", &v) < 1) return T(0);
+    // "nan" scans as a float but is no amount: it would pass every range test below.
+    if constexpr (std::is_floating_point_v<T>) {
+        if (std::isnan(v)) return T(0);
+    }
     SetFlag(notNumber, 0);
     return v < 0 ? T(-1) : v > 100 ? T(100) : v;
 }

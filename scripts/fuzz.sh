@@ -1,13 +1,33 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang, address and undefined-behaviour sanitizers, and runs each for
-# ZF_FUZZ_SECONDS (default 60). The corpus grows in build-fuzz/corpus/<target>.
+# Builds the libFuzzer targets (every zf_fuzz_target in tests/fuzz/CMakeLists.txt) with clang and the address
+# and undefined-behaviour sanitizers, and runs each for ZF_FUZZ_SECONDS (default 60); ZF_FUZZ_TARGETS (names,
+# separated by blanks) picks some of them. A target's corpus grows in build-fuzz/corpus/<target>, its output
+# goes to build-fuzz/logs/<target>.log, and tests/fuzz/<target>.dict, where there is one, gives libFuzzer the
+# words of the format. A crash or a broken check stops the script; the input is kept as build-fuzz/crash-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/deps.sh
 seconds="${ZF_FUZZ_SECONDS:-60}"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZF_FUZZ=ON -DZF_SANITIZE=ON -DZF_BUILD_UI=OFF >/dev/null
-for target in fuzz_stm32_record fuzz_nburn_reply fuzz_config_file fuzz_hex_text fuzz_dali_log fuzz_date_time_text \
-              fuzz_html_values fuzz_web_header fuzz_log_ini; do
-  cmake --build build-fuzz -j3 --target "$target"
-  mkdir -p "build-fuzz/corpus/$target"
-  "./build-fuzz/tests/fuzz/$target" -max_total_time="$seconds" -max_len=1024 "build-fuzz/corpus/$target"
+build=build-fuzz
+if [ -n "${ZF_FUZZ_TARGETS:-}" ]; then
+  read -r -a targets <<<"$ZF_FUZZ_TARGETS"
+else
+  mapfile -t targets < <(sed -n 's/^zf_fuzz_target(\([A-Za-z0-9_]*\).*/\1/p' tests/fuzz/CMakeLists.txt)
+fi
+CC=clang CXX=clang++ cmake -S . -B "$build" -DZF_FUZZ=ON -DZF_SANITIZE=ON -DZF_BUILD_UI=OFF >/dev/null
+cmake --build "$build" -j4 --target "${targets[@]}"
+mkdir -p "$build/logs"
+for target in "${targets[@]}"; do
+  mkdir -p "$build/corpus/$target"
+  # The code's own output (log lines on stderr) is dropped; libFuzzer's and the sanitizers' reports stay.
+  options=(-max_total_time="$seconds" -max_len=1024 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/")
+  [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="tests/fuzz/$target.dict")
+  log="$build/logs/$target.log"
+  if ! "./$build/tests/fuzz/$target" "${options[@]}" "$build/corpus/$target" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "$target: FAILED (see $log)" >&2
+    exit 1
+  fi
+  # Its last status line: runs, coverage, corpus.
+  echo "$target: $(grep -E '^#[0-9]+' "$log" | tail -n 1)"
 done

@@ -64,7 +64,9 @@ int SelectComboByByteData(CComboBox* pCombo, int value, BOOL bSigned) {
 
 DWORD_PTR GetComboSelItemData(CComboBox* pCombo) {
     if (!pCombo) return 0;
-    return pCombo->GetItemData(pCombo->GetCurSel());
+    const int sel = pCombo->GetCurSel();
+    if (sel < 0) return static_cast<DWORD_PTR>(CComboBox::CB_ERR);  // the platform's answer for no selection
+    return pCombo->GetItemData(sel);
 }
 
 void FitComboDropWidth(CComboBox* pCombo) {

@@ -17,7 +17,7 @@ CString GetComboSelText(CComboBox* pCombo);
 // Selects the first item whose data's low byte equals `value` (read as a signed byte when `bSigned`);
 // returns its index. No match: the text becomes "?" and the selection stays; -1 (also without a combo box).
 int SelectComboByByteData(CComboBox* pCombo, int value, BOOL bSigned);
-// Item data of the selection; 0 without a combo box.
+// Item data of the selection; CB_ERR (-1) without a selection, 0 without a combo box.
 DWORD_PTR GetComboSelItemData(CComboBox* pCombo);
 // Widens the drop-down list to its widest item (text + scroll bar + 8 pixels).
 void FitComboDropWidth(CComboBox* pCombo);

@@ -1,6 +1,7 @@
 #include "ui/QtUiHooks.h"
 
 #include "ui/MessageBox.h"
+#include "ui/MonitorPower.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -81,6 +82,8 @@ int QtUiHooks::MessageBox(const CString& text, const CString& caption, UINT uTyp
 }
 
 int QtUiHooks::GetSystemMetrics(int) { return 0; }
+
+bool QtUiHooks::SetMonitorPower(bool bOn) { return SwitchDisplayPower(qgetenv("DISPLAY").toStdString(), bOn) != 0; }
 
 QtUiHooksRegistration::QtUiHooksRegistration() : m_previous(SetUiHooks(&m_hooks)) {}
 

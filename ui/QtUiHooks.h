@@ -1,6 +1,7 @@
 // The user interface's side of the library's platform hooks (platform/winapi/UiHooks.h), with Qt: the mouse
-// cursor, sounds, message boxes and system metrics. The application registers one object while its
-// windows exist; calls from other threads are handed to the user-interface thread.
+// cursor, sounds (every beep is the desktop's bell), message boxes, system metrics and the monitors'
+// power. The application registers one object while its windows exist; calls from other threads are
+// handed to the user-interface thread.
 #pragma once
 
 #include "platform/winapi/UiHooks.h"
@@ -13,6 +14,8 @@ public:
     void Beep(DWORD dwFreq, DWORD dwDuration) override;
     int MessageBox(const CString& text, const CString& caption, UINT uType) override;
     int GetSystemMetrics(int nIndex) override;
+    // Through the X display's power management; false where there is no X display.
+    bool SetMonitorPower(bool bOn) override;
 };
 
 // Registers Qt's hooks for the lifetime of the object.

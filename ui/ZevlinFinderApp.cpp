@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -57,13 +58,21 @@ bool HasDisplay() {
 } // namespace
 
 int ZevlinFinderMain(int argc, char** argv) {
+    // A log line must never end the program: with standard error in a pipe whose reader has gone
+    // (a pager that was quit), writing would raise SIGPIPE, whose default ends the process.
+    std::signal(SIGPIPE, SIG_IGN);
     if (!HasDisplay()) {
         std::fprintf(stderr, "ZevlinFinder: no display available, the dialog cannot be shown (DISPLAY is not set)\n");
         return 1;
     }
+    // The program has no command-line options: the windowing system gets the program's name only, so
+    // that none of its own options (-style, -reverse, -platform ...) act either.
+    char programName[] = "ZevlinFinder";
+    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
+    int qtArgc = 1;
     QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
     g_startingWindowSystem = true;
-    QApplication app(argc, argv);
+    QApplication app(qtArgc, qtArgv);
     g_startingWindowSystem = false;
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("ZevlinFinder"));

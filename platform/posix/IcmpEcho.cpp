@@ -1,5 +1,7 @@
 #include "platform/posix/IcmpEcho.h"
 
+#include "platform/posix/IcmpCodec.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -15,24 +17,7 @@
 
 namespace {
 
-constexpr uint8_t kEchoReply = 0;
-constexpr uint8_t kDestUnreach = 3;
-constexpr uint8_t kSourceQuench = 4;
-constexpr uint8_t kEchoRequest = 8;
-constexpr uint8_t kTimeExceeded = 11;
-constexpr uint8_t kParamProblem = 12;
-
 std::atomic<uint16_t> g_sequence{0};
-
-uint16_t Checksum(const uint8_t* p, size_t n) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i + 1 < n; i += 2) sum += static_cast<uint32_t>(p[i] << 8 | p[i + 1]);
-    if (n & 1) sum += static_cast<uint32_t>(p[n - 1] << 8);
-    while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
-    return static_cast<uint16_t>(~sum);
-}
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 int SystemErrorFromErrno(int err) {
     switch (err) {
@@ -43,23 +28,6 @@ int SystemErrorFromErrno(int err) {
     case ENOMEM:
     case ENOBUFS: return 8;  // not enough memory
     default: return 31;      // a device attached to the system is not functioning
-    }
-}
-
-int StatusFromIcmpError(uint8_t type, uint8_t code) {
-    switch (type) {
-    case kDestUnreach:
-        switch (code) {
-        case 0: return IP_DEST_NET_UNREACHABLE;
-        case 2: return IP_DEST_PROT_UNREACHABLE;
-        case 3: return IP_DEST_PORT_UNREACHABLE;
-        case 4: return IP_PACKET_TOO_BIG;
-        default: return IP_DEST_HOST_UNREACHABLE;
-        }
-    case kTimeExceeded: return code == 0 ? IP_TTL_EXPIRED_TRANSIT : IP_TTL_EXPIRED_REASSEM;
-    case kParamProblem: return IP_PARAM_PROBLEM;
-    case kSourceQuench: return IP_SOURCE_QUENCH;
-    default: return IP_GENERAL_FAILURE;
     }
 }
 
@@ -105,8 +73,8 @@ bool CIcmpEcho::Open(Mode mode) {
             m_bRaw = true;
             // Only the kinds of message that can answer an echo request are of interest.
             icmp_filter filter{};
-            filter.data = ~((1u << kEchoReply) | (1u << kDestUnreach) | (1u << kSourceQuench) | (1u << kTimeExceeded) |
-                            (1u << kParamProblem));
+            filter.data = ~((1u << kIcmpEchoReply) | (1u << kIcmpDestUnreach) | (1u << kIcmpSourceQuench) | (1u << kIcmpTimeExceeded) |
+                            (1u << kIcmpParamProblem));
             ::setsockopt(m_fd, SOL_RAW, ICMP_FILTER, &filter, sizeof(filter));
             m_nLastError = 0;
             return true;
@@ -131,16 +99,8 @@ int CIcmpEcho::SendEcho(uint32_t netAddress, const void* data, int nDataLen, int
     // the host, so the process id keeps ours apart from other programs' pings.
     const uint16_t id = static_cast<uint16_t>(::getpid() & 0xFFFF);
 
-    std::vector<uint8_t> packet(8 + static_cast<size_t>(nDataLen));
-    packet[0] = kEchoRequest;
-    packet[4] = static_cast<uint8_t>(id >> 8);
-    packet[5] = static_cast<uint8_t>(id);
-    packet[6] = static_cast<uint8_t>(seq >> 8);
-    packet[7] = static_cast<uint8_t>(seq);
-    if (nDataLen > 0) std::memcpy(packet.data() + 8, data, static_cast<size_t>(nDataLen));
-    const uint16_t sum = Checksum(packet.data(), packet.size());
-    packet[2] = static_cast<uint8_t>(sum >> 8);
-    packet[3] = static_cast<uint8_t>(sum);
+    const std::vector<uint8_t> packet =
+        BuildIcmpEchoRequest(id, seq, static_cast<const uint8_t*>(data), static_cast<size_t>(nDataLen));
 
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -158,6 +118,11 @@ int CIcmpEcho::SendEcho(uint32_t netAddress, const void* data, int nDataLen, int
     }
     const auto deadline = start + std::chrono::milliseconds(nTimeoutMs > 0 ? nTimeoutMs : 0);
 
+    IcmpExpectation expected;
+    expected.raw = m_bRaw;
+    expected.target = netAddress;
+    expected.id = id;
+    expected.seq = seq;
     std::vector<uint8_t> buf(65536);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -188,7 +153,7 @@ int CIcmpEcho::SendEcho(uint32_t netAddress, const void* data, int nDataLen, int
                     sock_extended_err ee{};
                     std::memcpy(&ee, CMSG_DATA(c), sizeof(ee));
                     if (ee.ee_origin == SO_EE_ORIGIN_ICMP) {
-                        m_nLastError = StatusFromIcmpError(ee.ee_type, ee.ee_code);
+                        m_nLastError = IcmpStatusFromError(ee.ee_type, ee.ee_code);
                         return 0;
                     }
                 }
@@ -199,44 +164,21 @@ int CIcmpEcho::SendEcho(uint32_t netAddress, const void* data, int nDataLen, int
         socklen_t fromLen = sizeof(from);
         const ssize_t got = ::recvfrom(m_fd, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLen);
         if (got < 0) continue;  // nothing after all, or an error that the error queue reports
-        const uint8_t* icmp = buf.data();
-        size_t icmpLen = static_cast<size_t>(got);
-        if (m_bRaw) {
-            if (icmpLen < 20) continue;
-            const size_t ihl = static_cast<size_t>(buf[0] & 0x0F) * 4;
-            if (ihl < 20 || icmpLen < ihl + 8) continue;
-            icmp += ihl;
-            icmpLen -= ihl;
-        } else if (icmpLen < 8) {
-            continue;
-        }
-        const uint8_t type = icmp[0];
-        if (type == kEchoReply) {
-            // The kernel filters a datagram socket's replies by its own identifier.
-            if ((m_bRaw && Get16(icmp + 4) != id) || Get16(icmp + 6) != seq) continue;
-            if (from.sin_addr.s_addr != netAddress) continue;
+        const IcmpMessageVerdict v =
+            EvaluateIcmpMessage(buf.data(), static_cast<size_t>(got), from.sin_addr.s_addr, expected);
+        if (v.kind == IcmpMessageVerdict::Reply) {
             if (pReply) {
                 pReply->address = from.sin_addr.s_addr;
                 pReply->status = IP_SUCCESS;
                 pReply->roundTripMs = static_cast<uint32_t>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-                pReply->dataSize = static_cast<int>(icmpLen - 8);
+                pReply->dataSize = v.dataSize;
             }
             m_nLastError = IP_SUCCESS;
             return 1;
         }
-        if (m_bRaw && (type == kDestUnreach || type == kTimeExceeded || type == kParamProblem || type == kSourceQuench)) {
-            // The error quotes our IP header and the first 8 bytes of our request.
-            const uint8_t* inner = icmp + 8;
-            const size_t innerLen = icmpLen - 8;
-            if (innerLen < 20) continue;
-            const size_t innerIhl = static_cast<size_t>(inner[0] & 0x0F) * 4;
-            if (innerIhl < 20 || innerLen < innerIhl + 8 || inner[9] != IPPROTO_ICMP) continue;
-            uint32_t innerDst = 0;
-            std::memcpy(&innerDst, inner + 16, sizeof(innerDst));
-            const uint8_t* req = inner + innerIhl;
-            if (innerDst != netAddress || req[0] != kEchoRequest || Get16(req + 4) != id || Get16(req + 6) != seq) continue;
-            m_nLastError = StatusFromIcmpError(type, icmp[1]);
+        if (v.kind == IcmpMessageVerdict::Error) {
+            m_nLastError = v.status;
             return 0;
         }
     }

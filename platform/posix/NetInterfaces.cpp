@@ -34,7 +34,10 @@ bool ListInto(int nMax, std::vector<INTERFACE_INFO>& result) {
     if (getifaddrs(&list) != 0) return false;
     std::vector<INTERFACE_INFO> loopbacks;
     for (const ifaddrs* a = list; a; a = a->ifa_next) {
-        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !(a->ifa_flags & IFF_UP)) continue;
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+        // A device without a carrier (cable out, peer down) reaches nobody: the platform lists no address
+        // for an adapter without media, and the adapter reader shows it as disconnected.
+        if (!(a->ifa_flags & IFF_UP) || !(a->ifa_flags & IFF_RUNNING)) continue;
         INTERFACE_INFO info;
         info.iiFlags = a->ifa_flags;
         info.iiAddress = ToIPv4(a->ifa_addr);

@@ -1,7 +1,8 @@
 // The PC's local IPv4 interfaces, listed the way the desktop platform's interface query lists them.
 //
-// One entry per IPv4 address of an interface that is up (a device with two addresses gives two entries),
-// in the system's order but with the loopback entries moved to the end, as the platform lists them.
+// One entry per IPv4 address of an interface that is up and has a carrier (a device with two addresses
+// gives two entries), in the system's order but with the loopback entries moved to the end, as the
+// platform lists them.
 // Besides the platform's address, broadcast address and netmask, each entry carries the device name and
 // index: a discovery socket on Linux must be tied to its device to hear broadcast replies.
 #pragma once
@@ -26,7 +27,7 @@ struct INTERFACE_INFO {
 
 namespace zf::net {
 
-// The up IPv4 interfaces, loopback last, at most nMax entries (the platform's query fills at most the
+// The IPv4 interfaces that are up with a carrier, loopback last, at most nMax entries (the platform's query fills at most the
 // buffer it is given). Empty when the system cannot be asked.
 std::vector<INTERFACE_INFO> ListIPv4Interfaces(int nMax = 20);
 

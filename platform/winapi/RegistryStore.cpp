@@ -1,6 +1,7 @@
 #include "platform/winapi/RegistryStore.h"
 
 #include "platform/winapi/CodePage.h"
+#include "platform/winapi/RegistryStoreText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,7 +25,6 @@ struct RegKeyHandle {
 
 namespace {
 
-constexpr char kHeader[] = "ZevlinFinder registry 1";
 constexpr size_t kMaxKeyNameChars = 255;
 constexpr size_t kMaxValueNameChars = 16383;
 constexpr DWORD kMaxValueBytes = 1u << 20;
@@ -55,50 +55,10 @@ std::string& StoreOverride() {  // guarded by Mutex()
     return s;
 }
 
-std::wstring Fold(std::wstring_view s) {
-    std::wstring out(s);
-    for (wchar_t& c : out) {
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 32);
-        else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) c = static_cast<wchar_t>(c + 32);
-    }
-    return out;
-}
-
-bool SameName(std::wstring_view a, std::wstring_view b) { return a.size() == b.size() && Fold(a) == Fold(b); }
-
-struct Value {
-    std::wstring name;
-    DWORD type = REG_NONE;
-    std::vector<uint8_t> data;
-};
-
-struct Key {
-    std::vector<std::wstring> parts;  // the root's name first
-    std::vector<Value> values;
-    Value* Find(std::wstring_view name) {
-        for (Value& v : values) if (SameName(v.name, name)) return &v;
-        return nullptr;
-    }
-};
-
-bool SameParts(const std::vector<std::wstring>& a, const std::vector<std::wstring>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) if (!SameName(a[i], b[i])) return false;
-    return true;
-}
-
-struct Store {
-    std::vector<Key> keys;
-    Key* Find(const std::vector<std::wstring>& parts) {
-        for (Key& k : keys) if (SameParts(k.parts, parts)) return &k;
-        return nullptr;
-    }
-    bool IsChild(const Key& k, const std::vector<std::wstring>& parent) const {
-        if (k.parts.size() != parent.size() + 1) return false;
-        for (size_t i = 0; i < parent.size(); ++i) if (!SameName(k.parts[i], parent[i])) return false;
-        return true;
-    }
-};
+using Value = zf::reg::StoreValue;
+using Key = zf::reg::StoreKey;
+using Store = zf::reg::StoreData;
+using zf::reg::SameRegName;
 
 // ---- the file ----
 
@@ -122,60 +82,6 @@ std::string DefaultStoreFile() {
     return base + "/ZevlinFinder/registry";
 }
 
-std::string Escape(std::wstring_view s) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char b : zf::cp::EncodeUtf8(s)) {
-        if (b > 0x20 && b < 0x7F && b != '%' && b != '=' && b != '[' && b != ']') {
-            out.push_back(static_cast<char>(b));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[b >> 4]);
-            out.push_back(hex[b & 15]);
-        }
-    }
-    return out;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool Unescape(std::string_view s, std::wstring* out) {
-    std::string bytes;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '%') {
-            bytes.push_back(s[i]);
-            continue;
-        }
-        if (i + 2 >= s.size()) return false;
-        const int h = HexDigit(s[i + 1]), l = HexDigit(s[i + 2]);
-        if (h < 0 || l < 0) return false;
-        bytes.push_back(static_cast<char>(h * 16 + l));
-        i += 2;
-    }
-    *out = zf::cp::DecodeUtf8(bytes);
-    return true;
-}
-
-std::vector<std::wstring> SplitKeyPath(std::wstring_view path) {
-    std::vector<std::wstring> parts;
-    std::wstring part;
-    for (wchar_t c : path) {
-        if (c == L'\\') {
-            if (!part.empty()) parts.push_back(std::move(part));
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) parts.push_back(std::move(part));
-    return parts;
-}
-
 LSTATUS Load(const std::string& file, Store* store) {
     store->keys.clear();
     FILE* f = std::fopen(file.c_str(), "rb");
@@ -186,64 +92,8 @@ LSTATUS Load(const std::string& file, Store* store) {
     const bool readError = std::ferror(f) != 0;
     std::fclose(f);
     if (readError) return ERROR_CANTREAD;
-    if (text.empty()) return ERROR_SUCCESS;
-    size_t pos = 0;
-    bool first = true;
-    Key* current = nullptr;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (first) {
-            if (line != kHeader) return ERROR_CANTREAD;  // not ours: never touch it
-            first = false;
-            continue;
-        }
-        if (line.empty()) continue;
-        if (line.front() == '[') {
-            current = nullptr;
-            if (line.back() != ']') continue;
-            std::vector<std::wstring> parts;
-            bool ok = true;
-            for (const std::wstring& raw : SplitKeyPath(zf::cp::DecodeUtf8(line.substr(1, line.size() - 2)))) {
-                std::wstring part;
-                ok = ok && Unescape(zf::cp::EncodeUtf8(raw), &part);
-                parts.push_back(part);
-            }
-            if (!ok || parts.empty()) continue;
-            current = store->Find(parts);
-            if (!current) {
-                store->keys.push_back(Key{parts, {}});
-                current = &store->keys.back();
-            }
-            continue;
-        }
-        if (!current) continue;
-        const size_t eq = line.find('=');
-        const size_t colon = eq == std::string_view::npos ? eq : line.find(':', eq);
-        if (colon == std::string_view::npos) continue;
-        Value v;
-        if (!Unescape(line.substr(0, eq), &v.name)) continue;
-        const std::string typeText(line.substr(eq + 1, colon - eq - 1));
-        char* typeEnd = nullptr;
-        const unsigned long type = std::strtoul(typeText.c_str(), &typeEnd, 10);
-        if (typeText.empty() || *typeEnd || type > 0xFFFFFFFFul) continue;
-        v.type = static_cast<DWORD>(type);
-        const std::string_view hex = line.substr(colon + 1);
-        if (hex.size() % 2) continue;
-        bool ok = true;
-        for (size_t i = 0; i < hex.size(); i += 2) {
-            const int h = HexDigit(hex[i]), l = HexDigit(hex[i + 1]);
-            if (h < 0 || l < 0) { ok = false; break; }
-            v.data.push_back(static_cast<uint8_t>(h * 16 + l));
-        }
-        if (!ok) continue;
-        if (Value* old = current->Find(v.name)) *old = std::move(v);
-        else current->values.push_back(std::move(v));
-    }
-    return ERROR_SUCCESS;
+    // Not ours: never touch it.
+    return zf::reg::ParseRegistryStoreText(text, store) ? ERROR_SUCCESS : ERROR_CANTREAD;
 }
 
 bool MakeDirs(const std::string& dir) {
@@ -261,27 +111,7 @@ std::string DirOf(const std::string& file) {
 }
 
 LSTATUS Save(const std::string& file, const Store& store) {
-    static const char hex[] = "0123456789abcdef";
-    std::string text = std::string(kHeader) + "\n";
-    for (const Key& k : store.keys) {
-        text += "\n[";
-        for (size_t i = 0; i < k.parts.size(); ++i) {
-            if (i) text += '\\';
-            text += Escape(k.parts[i]);
-        }
-        text += "]\n";
-        for (const Value& v : k.values) {
-            text += Escape(v.name);
-            text += '=';
-            text += std::to_string(v.type);
-            text += ':';
-            for (uint8_t b : v.data) {
-                text.push_back(hex[b >> 4]);
-                text.push_back(hex[b & 15]);
-            }
-            text += '\n';
-        }
-    }
+    const std::string text = zf::reg::FormatRegistryStoreText(store);
     if (!MakeDirs(DirOf(file))) return ERROR_CANTWRITE;
     const std::string temp = file + ".tmp-" + std::to_string(::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -343,8 +173,8 @@ HKEY CheckedHandle(HKEY key) {
 
 std::vector<std::wstring> PartsOf(const RegKeyHandle& h, std::wstring_view sub) {
     std::vector<std::wstring> parts{RootName(h.root)};
-    for (std::wstring& p : SplitKeyPath(h.path)) parts.push_back(std::move(p));
-    for (std::wstring& p : SplitKeyPath(sub)) parts.push_back(std::move(p));
+    for (std::wstring& p : zf::reg::SplitRegKeyPath(h.path)) parts.push_back(std::move(p));
+    for (std::wstring& p : zf::reg::SplitRegKeyPath(sub)) parts.push_back(std::move(p));
     return parts;
 }
 
@@ -484,7 +314,7 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName) {
         Key* k = store.Find(parts);
         if (!k) return ERROR_FILE_NOT_FOUND;
         for (auto it = k->values.begin(); it != k->values.end(); ++it) {
-            if (SameName(it->name, name)) {
+            if (SameRegName(it->name, name)) {
                 k->values.erase(it);
                 changed = true;
                 return ERROR_SUCCESS;
@@ -501,7 +331,7 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     const std::vector<std::wstring> parts = PartsOf(*h, subKey);
     if (parts.size() == 1) return ERROR_ACCESS_DENIED;
     return WithStore(true, [&](Store& store, bool& changed) -> LSTATUS {
-        auto it = std::find_if(store.keys.begin(), store.keys.end(), [&](const Key& k) { return SameParts(k.parts, parts); });
+        auto it = std::find_if(store.keys.begin(), store.keys.end(), [&](const Key& k) { return zf::reg::SameRegKeyParts(k.parts, parts); });
         if (it == store.keys.end()) return ERROR_FILE_NOT_FOUND;
         for (const Key& k : store.keys) if (store.IsChild(k, parts)) return ERROR_ACCESS_DENIED;
         store.keys.erase(it);

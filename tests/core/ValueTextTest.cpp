@@ -94,6 +94,7 @@ TEST(ValueText, PercentAndHexReaders) {
         const FCase percentF[] = {
             {L"12.5%", 12.5f, 0}, {L"12,5", 12.0f, 0}, {L"150.0", 100.0f, 0}, {L"-0.5", -1.0f, 0},
             {L"mask", 0.0f, 1}, {L"-", 255.0f, 1}, {L"?", -1.0f, 1}, {L"", 0.0f, 1}, {L"1e999", 100.0f, 0},
+            {L"inf", 100.0f, 0}, {L"nan", 0.0f, 1}, {L"-NaN%", 0.0f, 1},
         };
         for (const FCase& c : percentF) {
             int nn = -7;

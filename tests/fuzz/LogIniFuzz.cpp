@@ -17,8 +17,10 @@ void Check(bool condition) {
 
 bool IsFlag(int value) { return value == 0 || value == 1; }
 
+// Never destroyed: the exit handler that removes the folder runs after the destructors of statics made
+// after it was registered, as this one would be.
 const std::string& Folder() {
-    static const std::string folder = [] {
+    static const std::string* const folder = new std::string([] {
         char pattern[] = "/tmp/zf-fuzz-logini-XXXXXX";
         const char* made = ::mkdtemp(pattern);
         if (!made) std::abort();
@@ -27,8 +29,8 @@ const std::string& Folder() {
             ::rmdir(Folder().c_str());
         });
         return std::string(made);
-    }();
-    return folder;
+    }());
+    return *folder;
 }
 
 } // namespace

@@ -209,8 +209,8 @@ TEST(LocalNetwork, AnUnpluggedCableShowsNoLink) {
     EXPECT_EQ(ip, L"0.0.0.0");
     const LinkState s = ReadLinkState();
     EXPECT_EQ(s.link, 0);  // the dialog shows "Disconnected!"
-    EXPECT_EQ(s.ip, L"10.77.0.1");  // the interface list still knows the configured address
-    EXPECT_EQ(s.found, 1);
+    EXPECT_EQ(s.ip, L"localhost");  // a device without a carrier is not in the interface list either
+    EXPECT_EQ(s.found, 0);
     // A second adapter with a carrier replaces the disconnected one.
     AddVeth("zfc", "zfd", "10.78.0.1/24");
     EXPECT_EQ(IsOnEthernet(&ip, nullptr, nullptr, nullptr), 1);

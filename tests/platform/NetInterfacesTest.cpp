@@ -15,14 +15,17 @@ std::string Dotted(const sockaddr_in& sa) {
     return buf;
 }
 
-TEST(NetInterfaces, ListsEveryAddressOfUpDevicesWithLoopbackLast) {
+TEST(NetInterfaces, ListsEveryAddressOfUpDevicesWithACarrierWithLoopbackLast) {
     ZF_REQUIRE_PRIVATE_NETNS();
     ASSERT_EQ(std::system("ip link add zfa type veth peer name zfb && ip addr add 10.9.0.1/24 dev zfa && "
                           "ip addr add 10.9.1.1/16 dev zfa && ip link set zfa up && ip link set zfb up && "
-                          "ip link add zfc type veth peer name zfd && ip addr add 10.9.2.1/24 dev zfc"),
+                          "ip link add zfc type veth peer name zfd && ip addr add 10.9.2.1/24 dev zfc && "
+                          "ip link add zfe type veth peer name zff && ip addr add 10.9.3.1/24 dev zfe && ip link set zfe up"),
               0);
+    ASSERT_TRUE(zf::test::WaitForCarrier("zfa"));
     const auto list = zf::net::ListIPv4Interfaces();
-    ASSERT_EQ(list.size(), 3u);  // zfc is down, zfb has no address
+    // zfc is down, zfb has no address, zfe is up without a carrier (its peer zff is down: a cable out).
+    ASSERT_EQ(list.size(), 3u);
     EXPECT_STREQ(list[0].szName, "zfa");
     EXPECT_EQ(list[0].AddressText(), "10.9.0.1");
     EXPECT_EQ(Dotted(list[0].iiNetmask), "255.255.255.0");
@@ -44,9 +47,10 @@ TEST(NetInterfaces, ListsEveryAddressOfUpDevicesWithLoopbackLast) {
 
 TEST(NetInterfaces, AtMostTwentyEntries) {
     ZF_REQUIRE_PRIVATE_NETNS();
-    std::string cmd = "ip link add zfa type veth peer name zfb && ip link set zfa up";
+    std::string cmd = "ip link add zfa type veth peer name zfb && ip link set zfa up && ip link set zfb up";
     for (int i = 1; i <= 25; ++i) cmd += " && ip addr add 10.8." + std::to_string(i) + ".1/24 dev zfa";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(zf::test::WaitForCarrier("zfa"));
     const auto list = zf::net::ListIPv4Interfaces();
     ASSERT_EQ(list.size(), 20u);
     EXPECT_FALSE(list.back().IsLoopback());

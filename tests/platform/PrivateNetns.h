@@ -27,12 +27,29 @@ inline bool EnterLoopbackOnlyNetns() {
     return ok;
 }
 
+// Waits up to 5 s until a device of the calling thread's namespace is running with a carrier (a veth
+// gets it shortly after both ends are up); whether it did.
+inline bool WaitForCarrier(const char* device) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    bool running = false;
+    for (int i = 0; i < 5000 && !running; ++i) {
+        ifreq req{};
+        std::strncpy(req.ifr_name, device, IFNAMSIZ - 1);
+        running = ::ioctl(fd, SIOCGIFFLAGS, &req) == 0 && (req.ifr_flags & IFF_RUNNING);
+        if (!running) ::usleep(1000);
+    }
+    ::close(fd);
+    return running;
+}
+
 } // namespace zf::test
 
 // In a test body or SetUp only (in a helper the skip would end the helper, not the test). Under
 // ZF_REQUIRE_NETNS=1 a machine without namespaces fails the test instead of skipping it.
 #define ZF_REQUIRE_PRIVATE_NETNS()                                                                  \
     do {                                                                                            \
+        if (const std::string zfLabel_ = zf::test::NetnsLabelProblem(); !zfLabel_.empty()) FAIL() << zfLabel_; \
         if (!zf::test::EnterLoopbackOnlyNetns()) {                                                  \
             if (zf::test::NetNsRequired()) FAIL() << "ZF_REQUIRE_NETNS: no private network namespace"; \
             GTEST_SKIP() << "needs root for a network namespace";                                  \
@@ -55,6 +72,7 @@ namespace zf::test {
 class PeerNetns {
 public:
     PeerNetns() : m_thread([this] { Main(); }) {
+        if (const std::string problem = NetnsLabelProblem(); !problem.empty()) ADD_FAILURE() << problem;
         std::unique_lock<std::mutex> g(m_lock);
         m_cv.wait(g, [this] { return m_tid != 0; });
     }
@@ -85,7 +103,8 @@ public:
         const std::string tid = std::to_string(m_tid);
         return std::system(("ip link add " + pcDev + " type veth peer name " + peerDev + " netns " + tid +
                             " && ip addr add " + pcCidr + " brd + dev " + pcDev + " && ip link set " + pcDev + " up").c_str()) == 0 &&
-               Exec("ip link set lo up && ip addr add " + peerCidr + " brd + dev " + peerDev + " && ip link set " + peerDev + " up") == 0;
+               Exec("ip link set lo up && ip addr add " + peerCidr + " brd + dev " + peerDev + " && ip link set " + peerDev + " up") == 0 &&
+               WaitForCarrier(pcDev.c_str());  // only then is the PC's end in the interface list
     }
 
 private:

@@ -109,6 +109,8 @@ TEST_F(ControlValuesTest, ComboByByteDataAndItemData) {
     EXPECT_EQ(GetComboItemData(&dropList, &valid), 0u);
     EXPECT_EQ(valid, 0);
     EXPECT_EQ(GetComboSelU8(&dropList), 0);
+    EXPECT_EQ(GetComboSelItemData(&dropList), static_cast<DWORD_PTR>(CComboBox::CB_ERR));  // no selection
+    EXPECT_EQ(static_cast<int>(GetComboSelItemData(&dropList)), -1);
     EXPECT_EQ(GetComboSelItemData(nullptr), 0u);
 
     FitComboDropWidth(&dropList);

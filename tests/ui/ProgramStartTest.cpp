@@ -1,4 +1,7 @@
 // The program itself: it starts, shows its dialog and stays up; without a display it says so and ends.
+#include "ChildProcess.h"
+#include "XvfbServer.h"
+
 #include "platform/PrivateNetns.h"
 
 #include "ui/ZevlinFinderApp.h"
@@ -13,92 +16,26 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <spawn.h>
+#include <poll.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-struct Child {
-    pid_t pid = -1;
-    std::string errFile;
-};
+using namespace zf::test;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 
-// Starts `argv` with the environment changed as given (a value of nullptr removes the variable).
-Child Start(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& env) {
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        bool replaced = false;
-        for (const auto& [name, value] : env) replaced |= entry.rfind(name + "=", 0) == 0;
-        if (!replaced) envStore.push_back(entry);
-    }
-    for (const auto& [name, value] : env) {
-        if (value) envStore.push_back(name + "=" + value);
-    }
-    std::vector<char*> envp, args;
-    for (auto& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argStore = argv;
-    for (auto& a : argStore) args.push_back(a.data());
-    args.push_back(nullptr);
-
-    Child child;
-    char name[] = "/tmp/zf_ui_start_XXXXXX";
-    const int fd = mkstemp(name);
-    child.errFile = name;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fd, 2);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fd);
-    return child;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
-// The exit status once the child ended within `limit`, or -1 when it still runs.
-int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
-    return -1;
-}
-
-void Stop(pid_t pid) {
-    kill(pid, SIGTERM);
-    if (WaitFor(pid, std::chrono::seconds(5)) < 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
+constexpr const char* kMainTitle = "ZevlinFinder v.3.0.0.19";
 
 // The program started with DISPLAY set to pszDisplay (null: unset) and no other display ends with status 1
 // and the one line that says there is no display.
 void ExpectEndsWithOneNoDisplayLine(const char* pszDisplay) {
-    Child c = Start({ZF_PROGRAM_PATH}, {{"DISPLAY", pszDisplay}, {"WAYLAND_DISPLAY", nullptr}, {"QT_QPA_PLATFORM", nullptr}});
+    Child c = StartChild({ZF_PROGRAM_PATH}, {{"DISPLAY", pszDisplay}, {"WAYLAND_DISPLAY", nullptr}, {"QT_QPA_PLATFORM", nullptr}});
     ASSERT_GT(c.pid, 0);
-    EXPECT_EQ(WaitFor(c.pid, std::chrono::seconds(20)), 1);
-    const std::string err = ReadFile(c.errFile);
+    EXPECT_EQ(WaitForChild(c.pid, seconds(20)), 1);
+    const std::string err = ReadWholeFile(c.errFile);
     std::remove(c.errFile.c_str());
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("no display"), std::string::npos) << err;
@@ -113,31 +50,97 @@ TEST(ProgramStart, AnUnreachableDisplayIsOneClearLineToo) {
 
 TEST(ProgramStart, RunsItsDialogOffscreen) {
     ZF_REQUIRE_PRIVATE_NETNS();
-    Child c = Start({ZF_PROGRAM_PATH}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    Child c = StartChild({ZF_PROGRAM_PATH}, {{"QT_QPA_PLATFORM", "offscreen"}});
     ASSERT_GT(c.pid, 0);
-    EXPECT_EQ(WaitFor(c.pid, std::chrono::seconds(2)), -1) << ReadFile(c.errFile);  // the dialog keeps it running
-    Stop(c.pid);
+    EXPECT_EQ(WaitForChild(c.pid, seconds(2)), -1) << ReadWholeFile(c.errFile);  // the dialog keeps it running
+    StopChild(c.pid);
     std::remove(c.errFile.c_str());
 }
 
-TEST(ProgramStart, RunsOnAnXServer) {
-    ZF_REQUIRE_PRIVATE_NETNS();
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    const std::string display = ":" + std::to_string(200 + getpid() % 700);  // its lock file is machine-wide
-    Child x = Start({"/usr/bin/Xvfb", display, "-screen", "0", "1024x600x24", "-nolisten", "tcp"}, {});
-    ASSERT_GT(x.pid, 0);
-    const std::string socketPath = "/tmp/.X11-unix/X" + display.substr(1);
-    for (int i = 0; i < 200 && access(socketPath.c_str(), F_OK) != 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// The program in a private network, on a private X server.
+class ProgramOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZF_REQUIRE_PRIVATE_NETNS();  // its manager starts the workers
+        if (!XvfbServer::IsInstalled()) {
+            if (NetNsRequired()) FAIL() << "Xvfb is not installed";
+            GTEST_SKIP() << "Xvfb is not installed";
+        }
+        ASSERT_TRUE(x.Start()) << x.Error();
     }
-    ASSERT_EQ(access(socketPath.c_str(), F_OK), 0) << "Xvfb did not start: " << ReadFile(x.errFile);
-    Child c = Start({ZF_PROGRAM_PATH}, {{"DISPLAY", display.c_str()}, {"QT_QPA_PLATFORM", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
-    ASSERT_GT(c.pid, 0);
-    EXPECT_EQ(WaitFor(c.pid, std::chrono::seconds(3)), -1) << ReadFile(c.errFile);
-    Stop(c.pid);
-    Stop(x.pid);
-    std::remove(c.errFile.c_str());
-    std::remove(x.errFile.c_str());
+    void TearDown() override {
+        StopChild(program.pid);
+        if (!program.errFile.empty()) std::remove(program.errFile.c_str());
+    }
+    // Starts the program with these arguments; its standard error to errFd, or to a file.
+    unsigned long Launch(const std::vector<std::string>& args = {}, int errFd = -1) {
+        std::vector<std::string> argv = {ZF_PROGRAM_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        program = StartChild(argv, {{"DISPLAY", x.Name().c_str()}, {"QT_QPA_PLATFORM", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, errFd);
+        const auto end = std::chrono::steady_clock::now() + seconds(30);
+        while (program.pid > 0 && std::chrono::steady_clock::now() < end) {
+            if (const unsigned long window = x.WaitForWindow(kMainTitle, milliseconds(200))) return window;
+            if (WaitForChild(program.pid, milliseconds(0)) >= 0) program.pid = -1;  // ended without a window
+        }
+        return 0;
+    }
+    std::string Errors() const { return program.errFile.empty() ? std::string() : ReadWholeFile(program.errFile); }
+
+    XvfbServer x;
+    Child program;
+};
+
+TEST_F(ProgramOnX, ShowsItsDialogAndEndsWithStatus0WhenItIsClosed) {
+    const unsigned long window = Launch();
+    ASSERT_NE(window, 0u) << Errors();
+    ASSERT_TRUE(x.CloseWindow(window));  // the close box: both workers stop and the process ends
+    EXPECT_EQ(WaitForChild(program.pid, seconds(20)), 0) << Errors();
+    program.pid = -1;
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(ProgramOnX, QtOptionsOnItsCommandLineAreNotRead) {
+    // Read, these would send the dialog to another display or to no platform at all.
+    const unsigned long window = Launch({"-display", ":93", "-platform", "nosuchplatform", "-reverse", "-style", "windows"});
+    ASSERT_NE(window, 0u) << Errors();
+    ASSERT_TRUE(x.CloseWindow(window));
+    EXPECT_EQ(WaitForChild(program.pid, seconds(20)), 0) << Errors();
+    program.pid = -1;
+}
+
+// The next line of `fd` (without its end), empty when none came within `limit`.
+std::string ReadLine(int fd, milliseconds limit) {
+    std::string line;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<milliseconds>(end - std::chrono::steady_clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        char c = 0;
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) != 1 || read(fd, &c, 1) != 1) return std::string();
+        if (c == '\n') return line;
+        line += c;
+    }
+}
+
+TEST_F(ProgramOnX, LogLinesIntoAClosedPipeDoNotEndIt) {
+    // As with "ZevlinFinder 2>&1 | less" when the pager is quit: nobody reads the log any more.
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    const unsigned long window = Launch({}, pipeFds[1]);
+    close(pipeFds[1]);
+    ASSERT_NE(window, 0u);
+    // "Find" (the middle of the button at 4, 135, 50 x 14 of the template's 434 x 202).
+    ASSERT_TRUE(x.SendClick(window, 29.0 / 434, 142.0 / 202));
+    std::string line;
+    do {
+        line = ReadLine(pipeFds[0], seconds(30));
+    } while (!line.empty() && line.find("CZevlin") == std::string::npos);
+    ASSERT_NE(line, "") << "the search logged nothing";
+    close(pipeFds[0]);
+    // The search goes on logging into the closed pipe; the close request waits for its end.
+    ASSERT_TRUE(x.CloseWindow(window));
+    EXPECT_EQ(WaitForChild(program.pid, seconds(40)), 0);
+    program.pid = -1;
 }
 
 TEST(ApplicationObject, InitInstanceRunsTheDialogAndReturnsFalse) {

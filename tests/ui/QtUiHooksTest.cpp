@@ -2,6 +2,10 @@
 #include "UiTestSupport.h"
 
 #include "core/SystemHelpers.h"
+#include "XvfbServer.h"
+
+#include "tools/testsupport/NetNsFixture.h"
+#include "ui/MonitorPower.h"
 #include "ui/QtUiHooks.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +13,8 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -43,6 +49,55 @@ TEST(QtUiHooks, LibraryMessageBoxesGoThroughTheDialogLayer) {
     EXPECT_EQ(Ws(boxes.boxes[0].caption), L"ZevlinFinder");
     EXPECT_EQ(boxes.boxes[0].type, MB_OK | MB_ICONERROR);
     EXPECT_EQ(Ws(boxes.boxes[1].caption), L"ZevlinFinder");
+}
+
+// Sets an environment variable for the lifetime of the object (nullptr: removes it).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (m_had) {
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        } else {
+            unsetenv(m_name.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name, m_old;
+    bool m_had = false;
+};
+
+TEST(QtUiHooks, MonitorPowerNeedsAnXDisplayWithPowerManagement) {
+    if (!zf::test::XvfbServer::IsInstalled()) {
+        if (zf::test::NetNsRequired()) FAIL() << "Xvfb is not installed";  // CI has it
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    zf::test::XvfbServer x;  // a virtual screen: no power management
+    ASSERT_TRUE(x.Start()) << x.Error();
+    const std::string running = x.Name();
+    std::string gone;
+    {
+        zf::test::XvfbServer y;
+        ASSERT_TRUE(y.Start()) << y.Error();
+        gone = y.Name();
+    }
+    const char* const displays[] = {nullptr, "", gone.c_str(), running.c_str()};
+    for (const char* d : displays) {
+        ScopedEnv display("DISPLAY", d);
+        EXPECT_EQ(SetMonitorPower(0), 0) << (d ? d : "(unset)");
+        EXPECT_EQ(SetMonitorPower(1), 0) << (d ? d : "(unset)");
+    }
+    EXPECT_EQ(SwitchDisplayPower(running, true), 0);
 }
 
 } // namespace

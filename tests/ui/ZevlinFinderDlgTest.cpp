@@ -7,16 +7,20 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -492,6 +496,85 @@ TEST_F(MainDialogTest, DoubleClickWithoutSelectionDoesNothing) {
     Find();
     QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_TRUE(launches.empty());
+}
+
+// Runs `act` once a widget that `found` picks is up (polled from the event loop, for at most 5 s).
+void WhenUp(std::function<QWidget*()> found, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    auto deadline = std::make_shared<QDeadlineTimer>(5000);
+    QObject::connect(timer, &QTimer::timeout, [timer, deadline, found, act] {
+        QWidget* w = found();
+        if (!w && !deadline->hasExpired()) return;
+        timer->stop();
+        timer->deleteLater();
+        if (w) act(w);
+    });
+    timer->start(10);
+}
+
+QWidget* ModalTitled(const char* title) {
+    QWidget* w = QApplication::activeModalWidget();
+    return w && w->windowTitle() == QLatin1String(title) ? w : nullptr;
+}
+
+// Opens the About box of the running main dialog `main` as the user would, reads it and closes it.
+struct AboutVisit {
+    QString title, name;
+    bool mainStillUp = false;
+};
+
+void OpenAboutAndClose(QWidget* main, const std::function<void(QWidget*)>& open, const std::function<void(QWidget*)>& close,
+                       AboutVisit& seen) {
+    QApplication::setActiveWindow(main);
+    WhenUp([] { return ModalTitled("About ZevlinFinder"); }, [&seen, close](QWidget* box) {
+        seen.title = box->windowTitle();
+        if (auto* name = box->findChild<QLabel*>(QStringLiteral("id1501"))) seen.name = name->text();
+        close(box);
+    });
+    open(main);  // returns once the About box is closed
+    seen.mainStillUp = QApplication::activeModalWidget() == main && main->isVisible();
+}
+
+TEST_F(MainDialogTest, AboutBoxFromTheContextMenuOrF1) {
+    const std::function<void(QWidget*)> opens[] = {
+        [](QWidget* main) { QTest::keyClick(main, Qt::Key_F1); },
+        [](QWidget* main) {
+            // A right click opens the menu; its one item is the About item.
+            WhenUp([] { return QApplication::activePopupWidget(); }, [](QWidget* popup) {
+                auto* menu = qobject_cast<QMenu*>(popup);
+                ASSERT_NE(menu, nullptr);
+                ASSERT_EQ(menu->actions().size(), 1);
+                EXPECT_EQ(menu->actions()[0]->text().toStdString(), "&About Zevlin Finder...");
+                EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence(Qt::Key_F1));
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), main->mapToGlobal(QPoint(20, 20)));
+            QApplication::sendEvent(main, &event);
+        },
+    };
+    const std::function<void(QWidget*)> closes[] = {
+        [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); },
+        [](QWidget* box) { QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("id1")), Qt::LeftButton); },
+        [](QWidget* box) { box->close(); },  // the close box
+    };
+    for (const auto& open : opens) {
+        for (const auto& close : closes) {
+            CZevlinFinderDlg modal(std::make_unique<FakeFinderManager>(), ZevlinFinderDlgServices{});
+            AboutVisit seen;
+            bool endedByUs = false;
+            WhenUp([] { return ModalTitled("ZevlinFinder v.3.0.0.19"); }, [&](QWidget* main) {
+                OpenAboutAndClose(main, open, close, seen);
+                endedByUs = true;
+                QTest::keyClick(main, Qt::Key_Escape);
+            });
+            EXPECT_EQ(modal.DoModal(), IDCANCEL);
+            EXPECT_TRUE(endedByUs);
+            EXPECT_EQ(seen.title.toStdString(), "About ZevlinFinder");
+            EXPECT_EQ(seen.name.toStdString(), "ZevlinFinder, Version 3.0.0.19");
+            EXPECT_TRUE(seen.mainStillUp);
+        }
+    }
 }
 
 TEST_F(MainDialogTest, AboutItemOpensTheAboutBox) {

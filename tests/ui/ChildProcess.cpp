@@ -1,0 +1,81 @@
+#include "ChildProcess.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zf::test {
+
+Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& env, int errFd) {
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        bool replaced = false;
+        for (const auto& [name, value] : env) replaced |= entry.rfind(name + "=", 0) == 0;
+        if (!replaced) envStore.push_back(entry);
+    }
+    for (const auto& [name, value] : env) {
+        if (value) envStore.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp, args;
+    for (auto& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argStore = argv;
+    for (auto& a : argStore) args.push_back(a.data());
+    args.push_back(nullptr);
+
+    Child child;
+    int fileFd = -1;
+    if (errFd < 0) {
+        char name[] = "/tmp/zf_ui_child_XXXXXX";
+        fileFd = mkstemp(name);
+        child.errFile = name;
+        errFd = fileFd;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (fileFd >= 0) close(fileFd);
+    return child;
+}
+
+int WaitForChild(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return -1;
+}
+
+void StopChild(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    if (WaitForChild(pid, std::chrono::seconds(5)) < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+} // namespace zf::test

@@ -1,0 +1,31 @@
+// Programs started by the tests: the program itself and the X server it shows its windows on.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace zf::test {
+
+struct Child {
+    pid_t pid = -1;
+    std::string errFile;  // its standard error, when it went to a file
+};
+
+// Starts `argv` with the environment changed as given (a value of nullptr removes the variable). Its
+// standard output goes to /dev/null; its standard error to `errFd` when that is 0 or more, else to a
+// new temporary file (Child::errFile). Descriptors without close-on-exec are inherited.
+Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& env,
+                 int errFd = -1);
+
+// The exit status once the child ended within `limit` (128 + the signal when a signal ended it), or -1
+// when it still runs.
+int WaitForChild(pid_t pid, std::chrono::milliseconds limit);
+// Ends the child (SIGTERM, then SIGKILL) and reaps it.
+void StopChild(pid_t pid);
+
+std::string ReadWholeFile(const std::string& path);
+
+} // namespace zf::test

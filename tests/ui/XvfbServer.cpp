@@ -1,0 +1,154 @@
+#include "XvfbServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zf::test {
+
+namespace {
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+}
+
+XvfbServer::~XvfbServer() { Stop(); }
+
+bool XvfbServer::IsInstalled() { return access(kXvfb, X_OK) == 0; }
+
+bool XvfbServer::Start() {
+    if (!IsInstalled()) {
+        m_error = "Xvfb is not installed";
+        return false;
+    }
+    // A display number of this process's own: servers started at the same time in other network
+    // namespaces cannot see this one's listening socket and would take a number it uses.
+    static std::atomic<int> started{0};
+    for (int attempt = 0; attempt < 5 && m_name.empty(); ++attempt) {
+        const int number = 1000 + (static_cast<int>(getpid()) * 8 + started++) % 60000;
+        int fds[2];
+        if (pipe(fds) != 0) {
+            m_error = "pipe failed";
+            return false;
+        }
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        // Xvfb writes the display's number once it takes clients.
+        m_server = StartChild({kXvfb, ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                               "1024x600x24", "-nolisten", "tcp"},
+                              {});
+        close(fds[1]);
+        std::string ready;
+        pollfd p{fds[0], POLLIN, 0};
+        while (m_server.pid > 0 && poll(&p, 1, 20000) == 1) {
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            ready += c;
+        }
+        close(fds[0]);
+        if (ready == std::to_string(number)) {
+            m_name = ":" + ready;
+        } else {
+            m_error = "Xvfb did not start: " + ReadWholeFile(m_server.errFile);
+            Stop();
+        }
+    }
+    return !m_name.empty();
+}
+
+void XvfbServer::Stop() {
+    if (m_display) XCloseDisplay(m_display);
+    m_display = nullptr;
+    StopChild(m_server.pid);
+    m_server.pid = -1;
+    m_name.clear();
+    if (!m_server.errFile.empty()) std::remove(m_server.errFile.c_str());
+    m_server.errFile.clear();
+}
+
+_XDisplay* XvfbServer::Connection() {
+    if (!m_display && !m_name.empty()) m_display = XOpenDisplay(m_name.c_str());
+    return m_display;
+}
+
+unsigned long XvfbServer::FindWindow(const std::string& title) {
+    Display* d = Connection();
+    if (!d) return 0;
+    const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    unsigned long found = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, children[i], netName, 0, 256, False, AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+            data) {
+            if (format == 8 && std::string(reinterpret_cast<char*>(data), items) == title) found = children[i];
+            XFree(data);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+bool XvfbServer::HasWindow(const std::string& title) { return FindWindow(title) != 0; }
+
+unsigned long XvfbServer::WaitForWindow(const std::string& title, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (const unsigned long w = FindWindow(title)) return w;
+        if (std::chrono::steady_clock::now() >= end) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+bool XvfbServer::SendClick(unsigned long window, double x, double y) {
+    Display* d = Connection();
+    XWindowAttributes attributes;
+    if (!d || !XGetWindowAttributes(d, window, &attributes)) return false;
+    for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent e;
+        std::memset(&e, 0, sizeof e);
+        e.xbutton.type = type;
+        e.xbutton.display = d;
+        e.xbutton.window = window;
+        e.xbutton.root = DefaultRootWindow(d);
+        e.xbutton.time = CurrentTime;
+        e.xbutton.x = static_cast<int>(x * attributes.width);
+        e.xbutton.y = static_cast<int>(y * attributes.height);
+        e.xbutton.x_root = attributes.x + e.xbutton.x;
+        e.xbutton.y_root = attributes.y + e.xbutton.y;
+        e.xbutton.button = Button1;
+        e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        e.xbutton.same_screen = True;
+        if (!XSendEvent(d, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e)) return false;
+    }
+    XSync(d, False);
+    return true;
+}
+
+bool XvfbServer::CloseWindow(unsigned long window) {
+    Display* d = Connection();
+    if (!d) return false;
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, window, False, NoEventMask, &e) != 0;
+    XSync(d, False);
+    return sent;
+}
+
+} // namespace zf::test
