@@ -1,28 +1,130 @@
-// bench_discovery_burst [units] [spread-ms]: one STM32 search answered by a burst of simulated units.
+// bench_discovery_burst [stm32-units [spread-ms [netburner-units]]]: a "Find All" search answered by a burst
+// of simulated units, measured from end to end and printed beside its goals.
 //
-// One simulator on a /16 network holds every unit's address and answers the search's broadcast from all
-// of them, spread evenly over spread-ms (default 1000 units, 0 ms: every answer at once, as fast as the
-// link takes them, which is the hardest case for the receive queue). The program checks that every unit is listed
-// (no datagram lost on the way in) and prints how long the finishing steps take, from the worker's third
-// timer tick to the sorted lists. Exit code 0 when every unit was listed. Runs only inside its own
-// network namespaces (root needed); the log goes to standard error.
+// Without arguments two scenarios run one after the other: 10,000 STM32 units answering as fast as the
+// simulators can send, and 20,000 STM32 units spread over 100 ms. With arguments, one scenario of that many
+// units (the NetBurner units, when asked for, answer the NetBurner request of the same search).
+//
+// The units live in simulators (tools/zevsim) on hosts of one /16 network, at most 5000 units each, so that
+// several senders can reach the asked spread together. The search is the finder manager's "Find All" with a
+// list box that keeps its lines in memory. Figures:
+//   answers sent      the spread that really happened: first to last answer sent, by the simulators' own
+//                     account (their "burst" lines on the system's monotonic clock), not the one asked for;
+//   units listed      lines in the list box against units that answered;
+//   receiving         CPU time of both discovery workers over the whole search, per datagram received;
+//   post-search       from the STM32 worker's third tick (the end of its search) to the last line in the
+//                     list box: the finder's firmware notes, duplicate marking, port list and sorts, the
+//                     manager's merge, duplicate marking and sort, and the list-box fill;
+//   memory            heap in use and resident size after the search against before it, and the resident
+//                     peak during it against the resident size before it, per unit;
+//   log lines         every line the search wrote (the log goes to a reader in this program and is counted).
+// Exit code 0 when every unit was listed. Runs only inside network namespaces of its own (root needed).
+#include "discovery/ZevlinFinderManager.h"
+#include "discovery/netburner/ZevlinNBurnFinder.h"
 #include "discovery/stm32/ZevlinStm32Finder.h"
+#include "platform/posix/WallClock.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <malloc.h>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-// The UDP counters of the calling thread's namespace (receive-buffer overflows show as RcvbufErrors).
-std::string UdpCounters() {
+constexpr int kUnitsPerSimulator = 5000;
+
+// The goals, each for the amount of work it names.
+constexpr double kGoalUsPerDatagram = 8.0;
+constexpr double kGoalPostSearchMsPer10000 = 50.0;
+constexpr double kGoalBytesPerUnit = 8.0 * 1024;
+
+struct Scenario {
+    int stm32Units = 0;
+    int spreadMs = 0;
+    int nbUnits = 0;
+};
+
+// A list box that keeps its lines and the moment the last one came.
+class HeadlessListBox : public IDeviceListBox {
+public:
+    void ResetContent() override { lines.clear(); }
+    int AddString(const CString& text) override {
+        lines.push_back(text);
+        lastLineUs = zf::clock::TickNowUs();
+        return static_cast<int>(lines.size()) - 1;
+    }
+    std::vector<CString> lines;
+    std::int64_t lastLineUs = 0;
+};
+
+class CountOnly : public IDeviceCountWnd {
+public:
+    void SetWindowText(const CString& t) override { text = t; }
+    CString text;
+};
+
+// The log, which goes to standard error, read by a thread of this program and counted by kind.
+class LogCounter {
+public:
+    bool Start() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+        m_savedStderr = ::dup(STDERR_FILENO);
+        ::dup2(fds[1], STDERR_FILENO);
+        ::close(fds[1]);
+        m_readFd = fds[0];
+        m_thread = std::thread([this] { Read(); });
+        return true;
+    }
+    // Gives standard error back and waits until everything written was counted.
+    void Stop() {
+        ::dup2(m_savedStderr, STDERR_FILENO);
+        ::close(m_savedStderr);
+        m_thread.join();
+        ::close(m_readFd);
+    }
+    long lines = 0, receiveLines = 0, packetLines = 0;
+
+private:
+    void Read() {
+        std::vector<char> buf(1 << 16);
+        std::string partial;
+        for (;;) {
+            const ssize_t n = ::read(m_readFd, buf.data(), buf.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            partial.append(buf.data(), static_cast<size_t>(n));
+            size_t start = 0;
+            for (size_t nl; (nl = partial.find('\n', start)) != std::string::npos; start = nl + 1) {
+                const std::string_view line(partial.data() + start, nl - start);
+                ++lines;
+                if (line.find("::OnReceive() - ") != std::string_view::npos) ++receiveLines;
+                else if (line.find("::ProcessPacket() - ") != std::string_view::npos) ++packetLines;
+            }
+            partial.erase(0, start);
+        }
+    }
+    int m_savedStderr = -1;
+    int m_readFd = -1;
+    std::thread m_thread;
+};
+
+// A counter of the UDP table of the calling thread's namespace.
+long UdpCounter(const std::string& name) {
     std::ifstream in("/proc/thread-self/net/snmp");
     std::string names, values, line;
     while (std::getline(in, line)) {
@@ -31,71 +133,217 @@ std::string UdpCounters() {
         else values = line;
     }
     std::istringstream n(names), v(values);
-    std::string a, b, out;
+    std::string a, b;
     while (n >> a && v >> b)
-        if (a == "InDatagrams" || a == "RcvbufErrors" || a == "InErrors") out += a + "=" + b + " ";
-    return out;
+        if (a == name) return std::atol(b.c_str());
+    return 0;
+}
+
+// CPU time a thread of this process has run, in nanoseconds.
+long long ThreadCpuNs(DWORD tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+    long long ns = 0;
+    in >> ns;
+    return ns;
+}
+
+long StatusKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
+size_t HeapInUse() {
+    const struct mallinfo2 mi = ::mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+struct Burst {
+    long answers = 0;
+    double first = 0, last = 0;
+};
+
+// The last burst line of one simulator's log.
+Burst LastBurst(const std::string& logPath) {
+    Burst b;
+    for (const auto& e : zf::test::SimLogEntries(logPath, "EV", "burst")) {
+        auto field = [&](const char* key) {
+            const auto it = e.fields.find(key);
+            return it == e.fields.end() ? 0.0 : std::atof(it->second.c_str());
+        };
+        b.answers = static_cast<long>(field("answers"));
+        b.first = field("first");
+        b.last = field("last");
+    }
+    return b;
+}
+
+struct SimGroup {
+    std::vector<int> handles;
+    long answers = 0;
+    double first = 0, last = 0;
+};
+
+void Collect(zf::test::NetNsFixture& net, SimGroup& g) {
+    g.answers = 0;
+    g.first = g.last = 0;
+    for (int h : g.handles) {
+        const Burst b = LastBurst(net.SimLogPath(h));
+        if (b.answers == 0) continue;
+        if (g.answers == 0 || b.first < g.first) g.first = b.first;
+        g.last = std::max(g.last, b.last);
+        g.answers += b.answers;
+    }
+}
+
+void PrintRow(const char* what, const std::string& figure, const std::string& goal, double ratio) {
+    if (ratio >= 0) std::printf("  %-22s %-44s goal %-12s ratio %.2f\n", what, figure.c_str(), goal.c_str(), ratio);
+    else std::printf("  %-22s %-44s goal %s\n", what, figure.c_str(), goal.c_str());
+}
+
+std::string Fmt(const char* format, double a, double b = 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+// Starts simulators of one protocol for count units from base (10.78.<base>.1 on), at most
+// kUnitsPerSimulator each, every one on a host of its own; their answers spread over spreadMs together.
+bool StartSims(zf::test::NetNsFixture& net, int network, const char* option, int count, int base, int spreadMs,
+               int* nextHost, SimGroup* out) {
+    for (int done = 0, k = 0; done < count; ++k) {
+        const int n = std::min(kUnitsPerSimulator, count - done);
+        const std::string host = net.AddHost(network, {"10.78.0." + std::to_string(2 + (*nextHost)++) + "/16"});
+        if (host.empty()) return false;
+        const int paceUs = n > 1 ? static_cast<int>(static_cast<long long>(spreadMs) * 1000 / n) : 0;
+        const std::string unit = "ip=10.78." + std::to_string(base + 25 * k) + ".1,count=" + std::to_string(n) + ",name=Unit{n}";
+        const int h = net.StartSim(host, {option, unit, "--pace-us", std::to_string(paceUs), "--no-tx-log", "--lifetime", "120"});
+        if (h < 0) return false;
+        out->handles.push_back(h);
+        done += n;
+    }
+    return true;
+}
+
+bool RunScenario(const Scenario& sc) {
+    const int units = sc.stm32Units + sc.nbUnits;
+    ::malloc_trim(0);
+    zf::test::NetNsFixture net;
+    if (net.Enter(0) != zf::test::NetNsStatus::Ready) {
+        std::fprintf(stderr, "no private network namespace: %s\n", net.Error().c_str());
+        std::exit(77);
+    }
+    const int network = net.AddNetwork("10.78.0.1/16");
+    SimGroup stm, nb;
+    int nextHost = 0;
+    if (!network || !StartSims(net, network, "--stm32", sc.stm32Units, 1, sc.spreadMs, &nextHost, &stm) ||
+        !StartSims(net, network, "--nb", sc.nbUnits, 201, sc.spreadMs, &nextHost, &nb)) {
+        std::fprintf(stderr, "set-up failed: %s\n", net.Error().c_str());
+        return false;
+    }
+
+    std::printf("Scenario: %d STM32 units (%zu simulators), %d NetBurner units, asked spread %d ms, \"Find All\"; "
+                "%u cores, load %s\n",
+                sc.stm32Units, stm.handles.size(), sc.nbUnits, sc.spreadMs, std::thread::hardware_concurrency(),
+                LoadAverage().c_str());
+    std::fflush(stdout);
+
+    auto manager = std::make_unique<CZevlinFinderManager>(CZevlinFinderManager::kMethodAll, 0);
+    HeadlessListBox listBox;
+    CountOnly count;
+    const DWORD tidNb = manager->m_pNBurnFinder->m_pNBThrd->m_nThreadID;
+    const DWORD tidStm = manager->m_pStm32Finder->m_pStm32Thrd->m_nThreadID;
+
+    LogCounter log;
+    if (!log.Start()) return false;
+    ::malloc_trim(0);
+    {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";  // the resident peak starts again from here
+    }
+    const long rssBeforeKb = StatusKb("VmRSS");
+    const size_t heapBefore = HeapInUse();
+    const long long cpuBefore = ThreadCpuNs(tidNb) + ThreadCpuNs(tidStm);
+    const long inBefore = UdpCounter("InDatagrams");
+    const long dropsBefore = UdpCounter("RcvbufErrors");
+
+    manager->FindAndFillList(CZevlinFinderManager::kMethodAll, 0, 0, &listBox, &count);
+
+    const long long cpuNs = ThreadCpuNs(tidNb) + ThreadCpuNs(tidStm) - cpuBefore;
+    const long datagrams = UdpCounter("InDatagrams") - inBefore;
+    const long drops = UdpCounter("RcvbufErrors") - dropsBefore;
+    const size_t heapAfter = HeapInUse();
+    const long peakKb = StatusKb("VmHWM");
+    const long rssAfterKb = StatusKb("VmRSS");
+    const std::int64_t tickUs = manager->m_pStm32Finder->m_pStm32Thrd->m_nOperationEndUs;
+    log.Stop();
+
+    Collect(net, stm);
+    Collect(net, nb);
+    const long listed = static_cast<long>(listBox.lines.size());
+    const double usPerDatagram = datagrams > 0 ? cpuNs / 1000.0 / datagrams : 0;
+    const double postMs = (listBox.lastLineUs - tickUs) / 1000.0;
+    const double postGoalMs = kGoalPostSearchMsPer10000 * units / 10000.0;
+    const double bytesAfter = (static_cast<double>(heapAfter) - static_cast<double>(heapBefore)) / units;
+    const double bytesPeak = (peakKb - rssBeforeKb) * 1024.0 / units;
+    const double bytesResident = (rssAfterKb - rssBeforeKb) * 1024.0 / units;
+
+    if (stm.answers)
+        PrintRow("answers sent", Fmt("STM32 %.0f in %.1f ms (first to last sent)", static_cast<double>(stm.answers), (stm.last - stm.first) * 1000),
+                 Fmt("%.0f ms asked", sc.spreadMs), -1);
+    if (nb.answers)
+        PrintRow("", Fmt("NetBurner %.0f in %.1f ms (first to last sent)", static_cast<double>(nb.answers), (nb.last - nb.first) * 1000),
+                 Fmt("%.0f ms asked", sc.spreadMs), -1);
+    PrintRow("units listed", Fmt("%.0f of %.0f", static_cast<double>(listed), static_cast<double>(units)), "all",
+             units ? static_cast<double>(listed) / units : 0);
+    PrintRow("receiving", Fmt("%.2f us per datagram (%.0f datagrams)", usPerDatagram, static_cast<double>(datagrams)),
+             Fmt("<= %.0f us", kGoalUsPerDatagram), usPerDatagram / kGoalUsPerDatagram);
+    PrintRow("post-search", Fmt("%.1f ms (third tick to the last list line)", postMs), Fmt("<= %.0f ms", postGoalMs),
+             postMs / postGoalMs);
+    PrintRow("memory after search", Fmt("%.2f kB per unit (heap in use)", bytesAfter / 1024), Fmt("<= %.0f kB", kGoalBytesPerUnit / 1024),
+             bytesAfter / kGoalBytesPerUnit);
+    PrintRow("", Fmt("%.2f kB per unit (resident)", bytesResident / 1024), Fmt("<= %.0f kB", kGoalBytesPerUnit / 1024),
+             bytesResident / kGoalBytesPerUnit);
+    PrintRow("peak during search", Fmt("%.2f kB per unit (resident)", bytesPeak / 1024), Fmt("<= %.0f kB", kGoalBytesPerUnit / 1024),
+             bytesPeak / kGoalBytesPerUnit);
+    std::printf("  %-22s %ld (receive lines %ld, packet lines %ld); kernel receive-queue drops %ld; load now %s\n",
+                "log lines", log.lines, log.receiveLines, log.packetLines, drops, LoadAverage().c_str());
+    const bool all = listed == units;
+    std::printf("  %s\n", all ? "every unit listed" : "UNITS MISSING");
+    std::fflush(stdout);
+    manager.reset();
+    return all;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    using Clock = std::chrono::steady_clock;
-    const int units = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int spreadMs = argc > 2 ? std::atoi(argv[2]) : 0;
-    if (units < 1 || units > 60000 || spreadMs < 0) {
-        std::fprintf(stderr, "usage: bench_discovery_burst [units 1..60000] [spread-ms]\n");
-        return 2;
+    std::vector<Scenario> scenarios;
+    if (argc > 1) {
+        Scenario sc;
+        sc.stm32Units = std::atoi(argv[1]);
+        sc.spreadMs = argc > 2 ? std::atoi(argv[2]) : 0;
+        sc.nbUnits = argc > 3 ? std::atoi(argv[3]) : 0;
+        if (sc.stm32Units < 0 || sc.nbUnits < 0 || sc.stm32Units + sc.nbUnits < 1 || sc.stm32Units > 40000 ||
+            sc.nbUnits > 10000 || sc.spreadMs < 0) {
+            std::fprintf(stderr, "usage: bench_discovery_burst [stm32-units 0..40000 [spread-ms [netburner-units 0..10000]]]\n");
+            return 2;
+        }
+        scenarios.push_back(sc);
+    } else {
+        scenarios = {{10000, 0, 0}, {20000, 100, 0}};
     }
-
-    zf::test::NetNsFixture net;
-    if (net.Enter(0) != zf::test::NetNsStatus::Ready) {
-        std::fprintf(stderr, "no private network namespace: %s\n", net.Error().c_str());
-        return 77;
-    }
-    const int n = net.AddNetwork("10.78.0.1/16");
-    const std::string host = n ? net.AddHost(n, {"10.78.0.2/16"}) : std::string();
-    const int paceUs = units > 1 ? spreadMs * 1000 / units : 0;
-    const int sim = host.empty() ? -1
-                                 : net.StartSim(host, {"--stm32", "ip=10.78.1.1,count=" + std::to_string(units) + ",name=Unit{n}",
-                                                       "--pace-us", std::to_string(paceUs), "--no-tx-log", "--lifetime", "60"});
-    if (sim < 0) {
-        std::fprintf(stderr, "set-up failed: %s\n", net.Error().c_str());
-        return 1;
-    }
-
-    CZevlinStm32Finder finder(0);
-    CZevlinStm32FinderThread* worker = finder.m_pStm32Thrd;
-    const auto start = Clock::now();
-    if (!finder.StartZevlinSearching()) return 1;
-    // The finder's own finish, taken apart only to time its steps from the tick on.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    if (!worker->m_evSearchFinished.Lock(10000)) {
-        std::fprintf(stderr, "the search did not end\n");
-        return 1;
-    }
-    const auto tick = Clock::now();
-    CZevlinStm32FinderThread::AddFirmwareVersionNote(worker->GetListByFlag(0), worker->GetListLockByFlag(0));
-    worker->MarkDuplicateIPs();
-    worker->BuildListsAfterSearch();
-    worker->SortBothLists();
-    const auto sorted = Clock::now();
-
-    std::set<std::string> ips;
-    for (int i = 0; i < finder.GetList1Count(); ++i)
-        ips.insert(CStringA(finder.GetRecordAtList(0, i, nullptr, nullptr, nullptr)).GetString());
-    const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::printf("units answering: %d, spread over %d ms\n", units, spreadMs);
-    std::printf("records in list 1: %d, distinct addresses: %zu, list 2: %d\n", finder.GetList1Count(), ips.size(),
-                finder.GetList2Count());
-    std::printf("third tick after the start: %.1f ms\n", ms(tick - start));
-    std::printf("third tick to sorted lists: %.1f ms\n", ms(sorted - tick));
-    const bool all = static_cast<int>(ips.size()) == units && finder.GetList1Count() == units;
-    // What the simulator could not send shows in its log; what was sent but not listed was lost on the way.
-    const auto sendErrors = zf::test::SimLogEntries(net.SimLogPath(sim), "EV", "send-error").size();
-    std::printf("simulator send errors: %zu\n", sendErrors);
-    std::printf("PC UDP counters: %s\n", UdpCounters().c_str());
-    for (const auto& e : zf::test::SimLogEntries(net.SimLogPath(sim), "EV", "error")) std::printf("simulator: %s\n", e.line.c_str());
-    std::printf("%s\n", all ? "every unit listed" : "UNITS MISSING");
+    bool all = true;
+    for (const Scenario& sc : scenarios) all = RunScenario(sc) && all;
     return all ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "core/SysOut.h"
 #include "net/AddressText.h"
+#include "platform/posix/WallClock.h"
 
 #include <algorithm>
 #include <utility>
@@ -80,6 +81,7 @@ void CZevlinBaseFinderThread::OnSearchTimerTick(HWND hWnd, UINT_PTR idEvent) {
     UnregisterTimer(m_nTimerId);
     m_nTimerId = 0;
     CloseAllSockets();
+    m_nOperationEndUs = zf::clock::TickNowUs();
     m_bSearchRunning = 0;  // written before the event that hands it over
     m_evSearchFinished.SetEvent();
     OnOperationEnded();

@@ -22,6 +22,8 @@
 #include "platform/winapi/CEvent.h"
 #include "platform/posix/WorkerThread.h"
 
+#include <atomic>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -80,6 +82,10 @@ public:
     INTERFACE_INFO m_aIfaceInfo[kMaxInterfaces] = {};
     int m_nIfaceCount = 0;
     int m_bSearchRunning = 0;
+
+    // When the last operation ended at its third tick (tick clock, microseconds; 0 before the first end),
+    // written before its events are set: lets a measurement start where the finishing steps start.
+    std::atomic<std::int64_t> m_nOperationEndUs{0};
 
     TIMERPROC m_pfnTimerProc = nullptr;
     UINT_PTR m_nTimerId = 0;

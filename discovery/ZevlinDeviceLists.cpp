@@ -1,7 +1,7 @@
 #include "discovery/ZevlinDeviceLists.h"
 
-#include <map>
-#include <string>
+#include <string_view>
+#include <unordered_map>
 
 CZevlinDeviceLists::CZevlinDeviceLists()
     : m_pLockList(std::make_unique<ZevlinListLock>()), m_pLockList2(std::make_unique<ZevlinListLock>()) {}
@@ -42,22 +42,23 @@ void CZevlinDeviceLists::CreateZNList2(int bCheckDuplicates) {
     ZevlinListGuard guard1(m_pLockList.get());   // list 1 first, always
     ZevlinListGuard guard2(m_pLockList2.get());
     m_lstZevlinList2.clear();
-    // Counted once up front: the notes written below do not change any IP.
-    std::map<std::wstring, int> ipCounts;
+    m_lstZevlinList2.reserve(m_lstZevlinList.size());
+    // Counted once up front: the notes written below do not change any IP (the keys are views of the
+    // records' own address texts, which stay in place).
+    std::unordered_map<std::wstring_view, int> ipCounts;
     if (bCheckDuplicates) {
+        ipCounts.reserve(m_lstZevlinList.size());
         for (const ZevlinInfo& r : m_lstZevlinList) {
-            if (!r.szIP.IsEmpty()) ++ipCounts[r.szIP.str()];
+            if (!r.szIP.IsEmpty()) ++ipCounts[std::wstring_view(r.szIP.str())];
         }
     }
     for (ZevlinInfo& r : m_lstZevlinList) {
-        ZevlinInfo c = r;
-        if (bCheckDuplicates && !c.szIP.IsEmpty() && ipCounts[c.szIP.str()] >= 2) {
-            c.szAdditInfo = kDuplicitIPNote;
-            r = c;
-            m_lstZevlinList2.push_back(c);
+        if (bCheckDuplicates && !r.szIP.IsEmpty() && ipCounts[std::wstring_view(r.szIP.str())] >= 2) {
+            r.szAdditInfo = kDuplicitIPNote;
+            m_lstZevlinList2.push_back(r);
             continue;
         }
-        AppendPortEntries(c);
+        AppendPortEntries(r);
     }
 }   // list 2's lock is released before list 1's
 
@@ -66,14 +67,12 @@ void CZevlinDeviceLists::AppendPortEntries(const ZevlinInfo& info) {
         m_lstZevlinList2.push_back(info);
         return;
     }
-    ZevlinInfo head1 = info;
+    ZevlinInfo& head1 = m_lstZevlinList2.emplace_back(info);
     head1.bListenCheck1 = 0;
     head1.nListenPort1 = -1;
-    m_lstZevlinList2.push_back(head1);
-    ZevlinInfo head2 = info;
+    ZevlinInfo& head2 = m_lstZevlinList2.emplace_back(info);
     head2.bListenCheck0 = 0;
     head2.nListenPort0 = -1;
-    m_lstZevlinList2.push_back(head2);
 }
 
 void CZevlinDeviceLists::MarkDuplicateIPs() { ::MarkDuplicateIPs(&m_lstZevlinList, m_pLockList.get()); }

@@ -79,7 +79,7 @@ int CZevlinFinderManager::StartZevlinSearchingAndWait(int bPorts, int nFlag) {
         if (m_pNBurnFinder->m_pNBThrd) m_pNBurnFinder->m_pNBThrd->CopyListTo(bPorts, &m_lstZevlinListAll);
         else m_lstZevlinListAll.clear();
         if (m_pStm32Finder->m_pStm32Thrd) m_pStm32Finder->m_pStm32Thrd->CopyListTo(bPorts, &lstZevlinListHlp);
-        AppendList(&m_lstZevlinListAll, &lstZevlinListHlp, nullptr);
+        AppendList(&m_lstZevlinListAll, std::move(lstZevlinListHlp), nullptr);
         MarkDuplicateIPs(&m_lstZevlinListAll, nullptr);
         SortZevlinList(&m_lstZevlinListAll, nullptr);
         break;

@@ -19,7 +19,7 @@ void ClearZevlinInfo(ZevlinInfo* pInfo) {
     pInfo->bDuplicitIP = 0;
     pInfo->nListenPort1 = -1;
     pInfo->nListenPort0 = -1;
-    std::memset(pInfo->byaRawData, 0, sizeof(pInfo->byaRawData));
+    pInfo->byaRawData.Clear();
     pInfo->nRawDataLen = -1;
     pInfo->bRecordIsStm32Type = 0;
 }

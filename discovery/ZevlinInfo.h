@@ -1,18 +1,19 @@
 // The device record that describes one unit found on the network, and the request blocks that carry one
 // worker request from the finder manager to a discovery worker.
 //
-// All three are plain values: records are copied freely into and out of the device lists (each about
-// 2 KB), and every consumer works on its own copy. A request block is allocated by the manager, filled on
-// the user-interface thread and handed to the worker with the posted message; the worker's handler copies
-// what it needs and deletes it.
+// All three are plain values: records are copied freely into and out of the device lists, and every
+// consumer works on its own copy (a record's 2 KB raw block is shared between its copies, see
+// ZevlinRawData.h). A request block is allocated by the manager, filled on the user-interface thread and
+// handed to the worker with the posted message; the worker's handler copies what it needs and deletes it.
 #pragma once
 
+#include "discovery/ZevlinRawData.h"
 #include "platform/winapi/CString.h"
 
 #include <cstdint>
 
 // Room for the raw protocol record a unit sent (an STM32 settings record takes its first 328 bytes).
-inline constexpr int kZevlinRawDataSize = 2048;
+inline constexpr int kZevlinRawDataSize = static_cast<int>(ZevlinRawData::kSize);
 
 struct ZevlinInfo {
     CString szIP;             // unit address as dotted text
@@ -28,15 +29,18 @@ struct ZevlinInfo {
     int32_t bDuplicitIP;      // another record of the list has this IP and a different MAC
     int32_t nListenPort0;     // -1 = not set
     int32_t nListenPort1;     // -1 = not set
-    uint8_t byaRawData[kZevlinRawDataSize];
+    ZevlinRawData byaRawData; // shared by the copies of a record until one changes it
     int32_t nRawDataLen;      // bytes of byaRawData in use, -1 none
     int32_t bRecordIsStm32Type;  // byaRawData holds a received STM32 settings record
 
     // A new record starts with the reset values, so no field is ever read uninitialised. Copies take every
-    // field, the whole raw block included, whatever nRawDataLen says.
+    // field, the whole raw block included, whatever nRawDataLen says. Moves are cheap (sorting a long list
+    // moves its records about).
     ZevlinInfo();
     ZevlinInfo(const ZevlinInfo&) = default;
+    ZevlinInfo(ZevlinInfo&&) noexcept = default;
     ZevlinInfo& operator=(const ZevlinInfo&) = default;
+    ZevlinInfo& operator=(ZevlinInfo&&) noexcept = default;
     ~ZevlinInfo() = default;
 };
 

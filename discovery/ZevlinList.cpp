@@ -5,9 +5,11 @@
 #include "net/DeviceTypes.h"
 
 #include <algorithm>
-#include <map>
 #include <numeric>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
 
 namespace {
 
@@ -22,49 +24,99 @@ ZevlinInfo EmptyRecord() {
 
 } // namespace
 
+namespace {
+
+// Sort keys compare as whole texts on their code units, unsigned, a shorter text first.
+bool KeyLess(const std::wstring& a, const std::wstring& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<std::make_unsigned_t<wchar_t>>(a[i]);
+        const auto y = static_cast<std::make_unsigned_t<wchar_t>>(b[i]);
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// Puts the records into the order given (order[i] is the old index of the record that goes to i), each
+// record moved along its cycle once, so the list is never held twice.
+void ApplyOrder(ZevlinList& list, const std::vector<size_t>& order) {
+    std::vector<bool> placed(order.size(), false);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start] || order[start] == start) continue;
+        ZevlinInfo held = std::move(list[start]);
+        size_t to = start;
+        for (;;) {
+            placed[to] = true;
+            const size_t from = order[to];
+            if (from == start) {
+                list[to] = std::move(held);
+                break;
+            }
+            list[to] = std::move(list[from]);
+            to = from;
+        }
+    }
+}
+
+} // namespace
+
 void SortZevlinList(ZevlinList* pList, ZevlinListLock* pLock) {
     if (!pList) return;
     ZevlinListGuard guard(pLock);
     // A stable sort on keys formatted once gives exactly the order of an exchange sort that swaps only
-    // neighbours whose keys are strictly out of order, without its quadratic cost on a long list.
+    // neighbours whose keys are strictly out of order, without its quadratic cost on a long list. A list
+    // already in order (sorted again by a later step) is left as it is.
     const size_t n = pList->size();
-    std::vector<CString> keys;
+    std::vector<std::wstring> keys;
     keys.reserve(n);
-    for (const ZevlinInfo& rec : *pList) keys.push_back(FormatIPAndPort(&rec, 0, 0));
+    for (const ZevlinInfo& rec : *pList) keys.push_back(std::move(FormatIPAndPort(&rec, 0, 0).str()));
+    if (std::is_sorted(keys.begin(), keys.end(), KeyLess)) return;
     std::vector<size_t> order(n);
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a].Compare(keys[b]) < 0; });
-    ZevlinList sorted;
-    sorted.reserve(n);
-    for (size_t i : order) sorted.push_back(std::move((*pList)[i]));
-    pList->swap(sorted);
+    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return KeyLess(keys[a], keys[b]); });
+    ApplyOrder(*pList, order);
 }
 
 void MarkDuplicateIPs(ZevlinList* pList, ZevlinListLock* pLock) {
     if (!pList) return;
     ZevlinListGuard guard(pLock);
     // A record is marked when another record has its IP and a different MAC, that is when its IP comes with
-    // at least two different MAC texts. Grouping by IP finds that in one pass.
+    // at least two different MAC texts. Grouping by IP finds that in one pass; the keys are views of the
+    // records' own texts, which stay in place meanwhile.
     struct Seen {
         const CString* firstMac;
         bool severalMacs;
     };
-    std::map<std::wstring, Seen> byIP;
+    std::unordered_map<std::wstring_view, Seen> byIP;
+    byIP.reserve(pList->size());
     for (ZevlinInfo& rec : *pList) {
         rec.bDuplicitIP = 0;
-        auto [it, inserted] = byIP.try_emplace(rec.szIP.str(), Seen{&rec.szMAC, false});
-        if (!inserted && *it->second.firstMac != rec.szMAC) it->second.severalMacs = true;
+        auto [it, inserted] = byIP.try_emplace(std::wstring_view(rec.szIP.str()), Seen{&rec.szMAC, false});
+        if (!inserted && !it->second.severalMacs && *it->second.firstMac != rec.szMAC) it->second.severalMacs = true;
     }
     for (ZevlinInfo& rec : *pList) {
-        if (byIP.at(rec.szIP.str()).severalMacs) rec.bDuplicitIP = 1;
+        if (byIP.find(std::wstring_view(rec.szIP.str()))->second.severalMacs) rec.bDuplicitIP = 1;
     }
 }
 
 void AppendList(ZevlinList* pDest, const ZevlinList* pSrc, ZevlinListLock* pLock) {
     if (!pDest || !pSrc) return;
     ZevlinListGuard guard(pLock);
-    const ZevlinList copy = *pSrc;   // appending a list to itself must not walk what it appends
-    pDest->insert(pDest->end(), copy.begin(), copy.end());
+    if (pDest == pSrc) {
+        const ZevlinList copy = *pSrc;   // appending a list to itself must not walk what it appends
+        pDest->insert(pDest->end(), copy.begin(), copy.end());
+        return;
+    }
+    pDest->reserve(pDest->size() + pSrc->size());
+    pDest->insert(pDest->end(), pSrc->begin(), pSrc->end());
+}
+
+void AppendList(ZevlinList* pDest, ZevlinList&& src, ZevlinListLock* pLock) {
+    if (!pDest || pDest == &src) return;
+    ZevlinListGuard guard(pLock);
+    pDest->reserve(pDest->size() + src.size());
+    pDest->insert(pDest->end(), std::make_move_iterator(src.begin()), std::make_move_iterator(src.end()));
+    src.clear();
 }
 
 int CountRecordsWithIP(const ZevlinList* pList, const CString& szIP) {

@@ -44,6 +44,8 @@ void MarkDuplicateIPs(ZevlinList* pList, ZevlinListLock* pLock);
 
 // Appends copies of pSrc's records to pDest under the given lock; nothing when either list is null.
 void AppendList(ZevlinList* pDest, const ZevlinList* pSrc, ZevlinListLock* pLock);
+// The same for a list that is no longer needed: its records are moved over and it is left empty.
+void AppendList(ZevlinList* pDest, ZevlinList&& src, ZevlinListLock* pLock);
 
 // Number of records whose szIP equals szIP (case-sensitive); 0 for an empty szIP or a null list. Takes no
 // lock: the caller holds it.

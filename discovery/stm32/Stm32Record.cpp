@@ -123,8 +123,7 @@ void FillZevlinInfoFromAnswer(const sZevSet& rec, ZevlinInfo* pOut) {
     pOut->nListenPort0 = rec.listenPort0Flag ? static_cast<int>(rec.listenPort0.Get()) : -1;
     pOut->nListenPort1 = rec.listenPort1Flag ? static_cast<int>(rec.listenPort1.Get()) : -1;
 
-    std::memset(pOut->byaRawData, 0, sizeof pOut->byaRawData);
-    std::memcpy(pOut->byaRawData, ZevBytes(rec), kZevSetSize);
+    pOut->byaRawData.Assign(ZevBytes(rec), kZevSetSize);
     pOut->nRawDataLen = kZevSetSize;
     pOut->bRecordIsStm32Type = 1;
 }
@@ -143,7 +142,7 @@ CString GetFirmwareVersion(const ZevlinInfo* pRec, sZevSet* pCopy, int* pbHas) {
     sZevSet work = ZeroZevSet();
     if (has) {
         const size_t n = static_cast<size_t>(std::min(pRec->nRawDataLen, kZevSetSize));
-        std::memcpy(ZevBytes(work), pRec->byaRawData, n);
+        std::memcpy(ZevBytes(work), pRec->byaRawData.data(), n);
     }
     CString text = L"?.?";
     if (has) text.Format(L"%d.%d", static_cast<int>(work.versionFW[0]), static_cast<int>(work.versionFW[1]));

@@ -64,7 +64,7 @@ void ExpectSame(const ZevlinInfo& a, const ZevlinInfo& b) {
     EXPECT_EQ(a.bDuplicitIP, b.bDuplicitIP);
     EXPECT_EQ(a.nListenPort0, b.nListenPort0);
     EXPECT_EQ(a.nListenPort1, b.nListenPort1);
-    EXPECT_EQ(std::memcmp(a.byaRawData, b.byaRawData, sizeof(a.byaRawData)), 0);
+    EXPECT_EQ(std::memcmp(a.byaRawData.data(), b.byaRawData.data(), a.byaRawData.size()), 0);
     EXPECT_EQ(a.nRawDataLen, b.nRawDataLen);
     EXPECT_EQ(a.bRecordIsStm32Type, b.bRecordIsStm32Type);
 }

@@ -252,57 +252,127 @@ void Simulator::ReceiveAll() {
 }
 
 void Simulator::RunDueActions() {
-    while (!m_queue.empty() && m_queue.top().due <= Clock::now()) {
-        Action a = m_queue.top();
-        m_queue.pop();
-        if (a.move) {
-            Move(a);
-            continue;
+    // Answers that are due together leave in batches of one system call; moves run in their place in the
+    // order, between batches.
+    std::vector<Action> batch;
+    for (;;) {
+        batch.clear();
+        const auto now = Clock::now();
+        while (!m_queue.empty() && m_queue.top().due <= now && batch.size() < kSendBatch) {
+            if (m_queue.top().move) {
+                if (!batch.empty()) break;  // what was taken first goes out first
+                Action a = m_queue.top();
+                m_queue.pop();
+                Move(a);
+                continue;
+            }
+            // The element is popped right away; its data may be moved out first.
+            batch.push_back(std::move(const_cast<Action&>(m_queue.top())));
+            m_queue.pop();
         }
-        const int err = SendFrom(a.src, a.ifindex, a.dstIp, a.dstPort, a.data);
-        if (err == EAGAIN || err == ENOBUFS) {
-            a.due = Clock::now() + std::chrono::microseconds(200);  // try again shortly, order kept by seq
-            m_queue.push(std::move(a));
-            return;
-        }
-        const Unit& u = m_units[a.unit];
-        if (err) {
-            Log("EV", "send-error unit=" + IPv4Text(u.cfg.ip) + " from=" + IPv4Text(a.src) + " to=" +
-                          IPv4Text(a.dstIp) + " error=" + std::strerror(err));
-        } else if (m_s.logTx) {
-            Log("TX", "unit=" + IPv4Text(u.cfg.ip) + " from=" + IPv4Text(a.src) + ":" + std::to_string(m_s.port) +
-                          " to=" + IPv4Text(a.dstIp) + ":" + std::to_string(a.dstPort) +
-                          " len=" + std::to_string(a.data.size()) + " data=" + ToHex(a.data));
-        }
+        if (batch.empty()) break;
+        if (!SendBatch(batch)) break;  // the socket is full: the rest waits
     }
+    NoteBurstEnd();
 }
 
-int Simulator::SendFrom(std::uint32_t src, int ifindex, std::uint32_t dstIp, std::uint16_t dstPort,
-                        const Bytes& data) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(dstPort);
-    to.sin_addr.s_addr = htonl(dstIp);
-    iovec iov{const_cast<std::uint8_t*>(data.data()), data.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    msghdr msg{};
-    msg.msg_name = &to;
-    msg.msg_namelen = sizeof to;
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = IPPROTO_IP;
-    c->cmsg_type = IP_PKTINFO;
-    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-    in_pktinfo pi{};
-    pi.ipi_ifindex = ifindex;
-    pi.ipi_spec_dst.s_addr = htonl(src);
-    std::memcpy(CMSG_DATA(c), &pi, sizeof pi);
-    const ssize_t n = sendmsg(m_fd, &msg, MSG_DONTWAIT);
-    if (n < 0) return errno;
-    return n == ssize_t(data.size()) ? 0 : EMSGSIZE;
+bool Simulator::SendBatch(std::vector<Action>& batch) {
+    std::size_t next = 0;
+    while (next < batch.size()) {
+        int err = 0;
+        const std::size_t sent = SendFrom(batch.data() + next, batch.size() - next, &err);
+        for (std::size_t i = next; i < next + sent; ++i) LogSent(batch[i]);
+        next += sent;
+        if (next == batch.size()) break;
+        if (err == EAGAIN || err == ENOBUFS) {
+            // Try again shortly, the order kept by seq.
+            for (std::size_t i = next; i < batch.size(); ++i) {
+                batch[i].due = Clock::now() + std::chrono::microseconds(200);
+                m_queue.push(std::move(batch[i]));
+            }
+            return false;
+        }
+        const Action& a = batch[next];
+        Log("EV", "send-error unit=" + IPv4Text(m_units[a.unit].cfg.ip) + " from=" + IPv4Text(a.src) + " to=" +
+                      IPv4Text(a.dstIp) + " error=" + std::strerror(err ? err : EMSGSIZE));
+        ++next;
+    }
+    return true;
+}
+
+void Simulator::LogSent(const Action& a) {
+    const double t = MonotonicSeconds();
+    if (m_burstAnswers == 0) m_burstFirst = t;
+    m_burstLast = t;
+    ++m_burstAnswers;
+    if (!m_s.logTx) return;
+    const Unit& u = m_units[a.unit];
+    Log("TX", "unit=" + IPv4Text(u.cfg.ip) + " from=" + IPv4Text(a.src) + ":" + std::to_string(m_s.port) +
+                  " to=" + IPv4Text(a.dstIp) + ":" + std::to_string(a.dstPort) + " len=" + std::to_string(a.data.size()) +
+                  " data=" + ToHex(a.data));
+}
+
+void Simulator::NoteBurstEnd() {
+    // Nothing more to send for now: the answers sent since the queue was last empty were one burst.
+    if (m_burstAnswers == 0 || !m_queue.empty()) return;
+    char text[128];
+    std::snprintf(text, sizeof text, "burst answers=%llu first=%.6f last=%.6f", static_cast<unsigned long long>(m_burstAnswers),
+                  m_burstFirst, m_burstLast);
+    Log("EV", text);
+    m_burstAnswers = 0;
+}
+
+double Simulator::MonotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+std::size_t Simulator::SendFrom(const Action* actions, std::size_t count, int* pErr) {
+    count = std::min(count, kSendBatch);
+    sockaddr_in to[kSendBatch];
+    iovec iov[kSendBatch];
+    alignas(cmsghdr) char control[kSendBatch][CMSG_SPACE(sizeof(in_pktinfo))];
+    mmsghdr msgs[kSendBatch];
+    std::memset(control, 0, sizeof control);
+    std::memset(msgs, 0, sizeof msgs);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Action& a = actions[i];
+        to[i] = sockaddr_in{};
+        to[i].sin_family = AF_INET;
+        to[i].sin_port = htons(a.dstPort);
+        to[i].sin_addr.s_addr = htonl(a.dstIp);
+        iov[i] = iovec{const_cast<std::uint8_t*>(a.data.data()), a.data.size()};
+        msghdr& msg = msgs[i].msg_hdr;
+        msg.msg_name = &to[i];
+        msg.msg_namelen = sizeof to[i];
+        msg.msg_iov = &iov[i];
+        msg.msg_iovlen = 1;
+        msg.msg_control = control[i];
+        msg.msg_controllen = sizeof control[i];
+        cmsghdr* c = CMSG_FIRSTHDR(&msg);
+        c->cmsg_level = IPPROTO_IP;
+        c->cmsg_type = IP_PKTINFO;
+        c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo pi{};
+        pi.ipi_ifindex = a.ifindex;
+        pi.ipi_spec_dst.s_addr = htonl(a.src);
+        std::memcpy(CMSG_DATA(c), &pi, sizeof pi);
+    }
+    const int n = sendmmsg(m_fd, msgs, unsigned(count), MSG_DONTWAIT);
+    if (n < 0) {
+        *pErr = errno;
+        return 0;
+    }
+    // A datagram that went out shorter than it is counts as failed.
+    for (int i = 0; i < n; ++i) {
+        if (msgs[i].msg_len != iov[i].iov_len) {
+            *pErr = EMSGSIZE;
+            return std::size_t(i);
+        }
+    }
+    *pErr = 0;
+    return std::size_t(n);
 }
 
 bool Simulator::Hears(const Unit& u, const Datagram& d) const {

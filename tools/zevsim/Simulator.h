@@ -99,7 +99,16 @@ private:
     Clock::time_point Answer(std::size_t index, Bytes data, const Datagram& d);
     void ScheduleMove(std::size_t index, std::uint32_t newIp, int prefix, Clock::time_point after);
     void Move(const Action& a);
-    int SendFrom(std::uint32_t src, int ifindex, std::uint32_t dstIp, std::uint16_t dstPort, const Bytes& data);
+    // Sends the answers of a batch in order; false when the socket was full (the rest is queued again).
+    bool SendBatch(std::vector<Action>& batch);
+    // Sends up to kSendBatch answers in one call: how many went out; *pErr why the next did not (0: all did).
+    std::size_t SendFrom(const Action* actions, std::size_t count, int* pErr);
+    // An answer went out: the TX line, and the burst's first and last sending times.
+    void LogSent(const Action& a);
+    // The queue is empty after answers went out: one "burst" line with their number and the times of the
+    // first and the last (seconds of the system's monotonic clock, which other processes can compare).
+    void NoteBurstEnd();
+    static double MonotonicSeconds();
 
     void Log(const char* kind, const std::string& text);
     void Flush();
@@ -116,6 +125,9 @@ private:
     std::priority_queue<Action, std::vector<Action>, Later> m_queue;
     std::uint64_t m_seq = 0;
     int m_burst = 0;  // answers queued for the datagram being handled
+    static constexpr std::size_t kSendBatch = 64;
+    std::uint64_t m_burstAnswers = 0;  // answers sent since the queue was last empty
+    double m_burstFirst = 0, m_burstLast = 0;
 };
 
 }  // namespace zf::sim

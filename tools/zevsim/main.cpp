@@ -15,7 +15,9 @@
 //                         <seconds> TX unit=10.77.1.10 from=10.77.1.10:20034 to=10.77.1.1:20034 len=328 data=<HEX>
 //                         <seconds> EV <event> key=value ...
 //                       events: ready, addresses-added, nb-config, nb-reject, stm32-reject, stm32-write,
-//                       stm32-command, move, move-failed, send-error, truncated, error, stop
+//                       stm32-command, move, move-failed, send-error, truncated, error, stop, and
+//                       "burst answers=N first=T last=T" whenever the answers queued so far have all gone
+//                       out (T: seconds of the system's monotonic clock at the first and the last send)
 //   --no-tx-log         leave out the TX lines (large simulations)
 //   --nb-dump FILE      append every received NetBurner configuration datagram ("BURN" 'W') as one line of
 //                       hex ("-": stdout)

@@ -66,7 +66,7 @@ TEST(Stm32Answer, DeviceRecordFromAnswers) {
         EXPECT_EQ(info.bDuplicitIP, 0);
         EXPECT_EQ(info.nRawDataLen, 328);
         EXPECT_EQ(info.bRecordIsStm32Type, 1);
-        EXPECT_EQ(std::memcmp(info.byaRawData, ZevBytes(rec), 328), 0);
+        EXPECT_EQ(std::memcmp(info.byaRawData.data(), ZevBytes(rec), 328), 0);
     }
 }
 
@@ -93,7 +93,7 @@ TEST(Stm32Answer, FirmwareVersion) {
     info = MakeZevlinInfoFromAnswer(Seal(Answer()), L"10.0.0.9");
     EXPECT_EQ(GetFirmwareVersion(&info, &copy, &has), CString(L"2.15"));
     EXPECT_EQ(has, 1);
-    EXPECT_EQ(std::memcmp(ZevBytes(copy), info.byaRawData, 328), 0);
+    EXPECT_EQ(std::memcmp(ZevBytes(copy), info.byaRawData.data(), 328), 0);
 
     info.nRawDataLen = 53;   // the block ends after the major number
     EXPECT_EQ(GetFirmwareVersion(&info), CString(L"2.0"));

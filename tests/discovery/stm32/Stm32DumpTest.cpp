@@ -43,7 +43,7 @@ void Search(int bTestMode, sZevSet* pAnswer, std::string* pLog) {
     ZevlinInfo info;
     EXPECT_EQ(finder.GetRecordAtList(0, 0, nullptr, nullptr, &info), L"10.77.1.42");
     ASSERT_EQ(info.nRawDataLen, kZevSetSize);
-    std::memcpy(pAnswer, info.byaRawData, kZevSetSize);
+    std::memcpy(pAnswer, info.byaRawData.data(), kZevSetSize);
 }
 
 class Stm32Dump : public ::testing::Test {

@@ -140,8 +140,8 @@ TEST(Stm32PacketVerdict, DatagramIsReadOnlyUpTo328Bytes) {
     const sockaddr_in from = From("10.0.0.9");
     const Stm32PacketVerdict v = EvaluateStm32Packet(d.data(), static_cast<int>(d.size()), &from, Searching());
     EXPECT_EQ(v.action, Stm32PacketAction::AddToList);
-    EXPECT_EQ(std::memcmp(v.info.byaRawData, d.data(), 328), 0);
-    for (size_t i = 328; i < sizeof v.info.byaRawData; ++i) ASSERT_EQ(v.info.byaRawData[i], 0) << i;
+    EXPECT_EQ(std::memcmp(v.info.byaRawData.data(), d.data(), 328), 0);
+    for (size_t i = 328; i < v.info.byaRawData.size(); ++i) ASSERT_EQ(v.info.byaRawData[i], 0) << i;
 
     const std::vector<uint8_t> exact = Datagram(Seal(Answer()));
     auto* heap = new uint8_t[328];
