@@ -321,6 +321,27 @@ CString TrimTrailingLineBreaks(CString text) {
     return text;
 }
 
+CString ShowControlChars(const CString& text) {
+    auto needsEscape = [](wchar_t c) {
+        return (c >= 0 && c < 0x20) || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+    };
+    const std::wstring& in = text.str();
+    if (std::none_of(in.begin(), in.end(), needsEscape)) return text;
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    std::wstring out;
+    out.reserve(in.size() + 16);
+    for (const wchar_t c : in) {
+        if (!needsEscape(c)) {
+            out.push_back(c);
+            continue;
+        }
+        const unsigned v = static_cast<unsigned>(c);
+        out += v > 0xFF ? L"\\u" : L"\\x";
+        for (int shift = v > 0xFF ? 12 : 4; shift >= 0; shift -= 4) out.push_back(kHex[(v >> shift) & 0xF]);
+    }
+    return CString(std::move(out));
+}
+
 CString SecondsToText(int seconds, int millis, BOOL trim) {
     if (seconds < 0) return L"?";
     float v = static_cast<float>(seconds);

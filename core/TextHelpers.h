@@ -76,6 +76,12 @@ CString EncodeLineBreaks(CString text, int* hadBreaks);
 CString TrimTrailingLineBreaks(CString text);
 CString SecondsToText(int seconds, int millis, BOOL trim);
 
+// A text received from outside (a unit's name, a server's answer) as it may go into a log line: every
+// control character (C0, DEL, C1) and the Unicode line and paragraph separators written as "\xNN" or
+// "\uNNNN", so that no received text can break a log line or begin a forged one. Other characters, the
+// backslash among them, stay as they are.
+CString ShowControlChars(const CString& text);
+
 // Rows firstRow .. firstRow + rowCount - 1 (0-based, split at "\n", a CR before the LF dropped) joined
 // with "\n" into *rows (may be null). Always returns 1.
 int GetTextRows(CString text, int firstRow, int rowCount, CString* rows);

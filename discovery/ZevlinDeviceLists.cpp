@@ -1,5 +1,7 @@
 #include "discovery/ZevlinDeviceLists.h"
 
+#include "core/SysOut.h"
+
 #include <string_view>
 #include <unordered_map>
 
@@ -10,6 +12,15 @@ CZevlinDeviceLists::~CZevlinDeviceLists() = default;
 
 int CZevlinDeviceLists::AddToList(ZevlinInfo info) {
     ZevlinListGuard guard(m_pLockList.get());
+    if (m_lstZevlinList.size() >= static_cast<size_t>(kMaxList1Records)) {
+        if (!m_bList1FullReported) {
+            m_bList1FullReported = true;
+            WriteLnWarnToLog(L"CZevlinDeviceLists::AddToList() - list 1 holds %i records, the most one search keeps: "
+                             L"further answers of this search are not listed",
+                             kMaxList1Records);
+        }
+        return -1;
+    }
     m_lstZevlinList.push_back(std::move(info));
     return static_cast<int>(m_lstZevlinList.size()) - 1;
 }
@@ -17,6 +28,7 @@ int CZevlinDeviceLists::AddToList(ZevlinInfo info) {
 void CZevlinDeviceLists::ClearList1() {
     ZevlinListGuard guard(m_pLockList.get());
     m_lstZevlinList.clear();
+    m_bList1FullReported = false;
 }
 
 void CZevlinDeviceLists::ClearList2() {

@@ -20,7 +20,12 @@ public:
     CZevlinDeviceLists(const CZevlinDeviceLists&) = delete;
     CZevlinDeviceLists& operator=(const CZevlinDeviceLists&) = delete;
 
-    // Appends a copy to list 1 under its lock; returns its index.
+    // The most records list 1 takes between two emptyings (one search): room for ten thousand units and
+    // each heard twice, while a flood of datagrams that pass for answers cannot take all memory.
+    static constexpr int kMaxList1Records = 20000;
+
+    // Appends a copy to list 1 under its lock; returns its index. A full list 1 (kMaxList1Records) takes
+    // nothing more and returns -1; the first refusal since the list was emptied logs one warning.
     int AddToList(ZevlinInfo info);
     void ClearList1();
     void ClearList2();
@@ -74,4 +79,6 @@ protected:
 
 private:
     CString JoinIPs(int bList2);
+
+    bool m_bList1FullReported = false;  // under m_pLockList
 };

@@ -2,6 +2,7 @@
 
 #include "core/SysOut.h"
 #include "core/TextConversion.h"
+#include "core/TextHelpers.h"
 #include "net/AddressText.h"
 #include "net/LocalNetwork.h"
 #include "platform/posix/ThreadHelpers.h"
@@ -712,7 +713,7 @@ int CNetBase::SendToServer(const CString& szServer, int nPort, const CString& sz
             answered = ok != 0;
             if (!ok) {
                 WriteErrToLog(L"CNetBase::SendToServer() - chyba pri prijmu odpovedi na zpravu poslanou na server %s:%i (Err.kod: %i), prijato: \"%s\", pokus c. %i ze %i. Zprava:\n%s\n",
-                              szServer, port, WSAGetLastError(), Utf8ToCString(CStringA(recBuf.get())), pass, tries, szMsg);
+                              szServer, port, WSAGetLastError(), ShowControlChars(Utf8ToCString(CStringA(recBuf.get()))), pass, tries, szMsg);
                 Sleep(200);
             }
         } else {

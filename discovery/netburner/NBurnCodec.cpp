@@ -1,6 +1,7 @@
 #include "discovery/netburner/NBurnCodec.h"
 
 #include "core/TextConversion.h"
+#include "core/TextHelpers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -123,15 +124,19 @@ NBurnPacketVerdict EvaluateNBurnPacket(const void* pData, int nLen, const sockad
     szMAC.Format(L"%02x-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
     uint8_t from[4] = {};
     if (pFrom) std::memcpy(from, &pFrom->sin_addr.s_addr, 4);
+    // The unit's texts go into the log line with their control characters visible: a name holding a line
+    // feed must not start a line of its own.
+    const CString szNameShown = ShowControlChars(szName);
+    const CString szAppShown = ShowControlChars(szApp);
     if (std::memcmp(ip, from, 4) == 0) {
         v.info.szIP = szReportedIP;
         v.info.bIsDHCP = 0;
-        szLine.Format(L"MAC: [%s]  IP:%s  %s%s", szMAC, szReportedIP, szName, szApp);
+        szLine.Format(L"MAC: [%s]  IP:%s  %s%s", szMAC, szReportedIP, szNameShown, szAppShown);
     } else {
         // Answered from another address than the configured one: the unit took its address from DHCP.
         v.info.szIP = szFromIP;
         v.info.bIsDHCP = 1;
-        szLine.Format(L"MAC: [%s]  IP:%s  DHCP:%s  %s%s", szMAC, szReportedIP, szFromIP, szName, szApp);
+        szLine.Format(L"MAC: [%s]  IP:%s  DHCP:%s  %s%s", szMAC, szReportedIP, szFromIP, szNameShown, szAppShown);
     }
     line.Format(L"CZevlinNBurnFinderThread::ProcessPacket() - nalezla %i-ty Zevlin: %s", nFoundCount + 1, szLine);
     AddLine(v, kLogPlain, line);

@@ -89,12 +89,12 @@ int CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() {
 }
 
 int CZevlinNBurnFinderThread::ProcessPacket(const BYTE* pData, int nLen, const sockaddr_in* pFrom, ZevlinInfo* pOut) {
-    const NBurnPacketVerdict verdict = EvaluateNBurnPacket(pData, nLen, pFrom, m_nFoundCount);
+    NBurnPacketVerdict verdict = EvaluateNBurnPacket(pData, nLen, pFrom, m_nFoundCount);
     WriteDiscoveryLogLines(verdict.logLines, 0, verdict.logLines.size());
+    if (pOut) *pOut = verdict.info;
     if (verdict.action == NBurnPacketAction::AddToList) {
         m_nFoundCount += 1;
-        AddToList(verdict.info);
+        AddToList(std::move(verdict.info));
     }
-    if (pOut) *pOut = verdict.info;
     return verdict.Result();
 }

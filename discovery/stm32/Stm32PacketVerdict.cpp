@@ -1,5 +1,6 @@
 #include "discovery/stm32/Stm32PacketVerdict.h"
 
+#include "core/TextHelpers.h"
 #include "discovery/stm32/Stm32Record.h"
 
 
@@ -25,8 +26,9 @@ Stm32PacketVerdict EvaluateStm32Packet(const void* pData, int nLen, const sockad
     }
 
     CString line;
+    // The action letter is the sender's byte: shown with a control character visible.
     line.Format(L"CZevlinStm32FinderThread::ProcessPacket() - prisla zprava z Zevlinu IP %s, action: %s", v.szFromIP,
-                ActionToText(v.chAction));
+                ShowControlChars(ActionToText(v.chAction)));
     AddLine(v, kLogPlain, line);
 
     v.bCrcOk = IsZevSetCrcOk(v.record) ? 1 : 0;

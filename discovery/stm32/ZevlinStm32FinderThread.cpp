@@ -118,7 +118,7 @@ int CZevlinStm32FinderThread::ProcessPacket(const BYTE* pData, int nLen, const s
     state.bSendResult = m_bSendResult;
     state.szSentTargetIP = m_szSentTargetIP;
     state.szSentTargetMAC = m_szSentTargetMAC;
-    const Stm32PacketVerdict verdict = EvaluateStm32Packet(pData, nLen, pFrom, state);
+    Stm32PacketVerdict verdict = EvaluateStm32Packet(pData, nLen, pFrom, state);
     WriteStm32LogLines(verdict, 0, verdict.nLinesBeforeAction);
     // In test mode every answer is dumped in the key = value form, whatever its CRC test says.
     if (m_bTestMode && verdict.bIsAnswer) {
@@ -126,9 +126,10 @@ int CZevlinStm32FinderThread::ProcessPacket(const BYTE* pData, int nLen, const s
             DescribeReceivedRecord(verdict.szFromIP, nLen, verdict.bIdentOk, verdict.bCrcOk, &verdict.record, nullptr);
         WriteReceivedRecordDump(ReceivedRecordDumpName(verdict.szFromIP), szDump);
     }
+    if (pOut) *pOut = verdict.info;
     switch (verdict.action) {
     case Stm32PacketAction::AddToList:
-        AddToList(verdict.info);
+        AddToList(std::move(verdict.info));
         break;
     case Stm32PacketAction::StoreReadResult:
         // The first answer of a read request fills the slot; a later one (another unit, a repeat) would
@@ -148,7 +149,6 @@ int CZevlinStm32FinderThread::ProcessPacket(const BYTE* pData, int nLen, const s
         break;
     }
     WriteStm32LogLines(verdict, verdict.nLinesBeforeAction, verdict.logLines.size());
-    if (pOut) *pOut = verdict.info;
     return verdict.Result();
 }
 

@@ -20,8 +20,11 @@ thread_local CWorkerThread* t_pCurrent = nullptr;
 // the ids callers ask for, so a caller that keeps its own guess instead of the returned id is caught.
 std::atomic<UINT_PTR> g_nextTimerId{0x7F00};
 
-// Datagrams read before a tick at most, so a flood cannot hold a tick off for ever.
-constexpr int kMaxDrainedBeforeTick = 1 << 16;
+// How long the loop reads what waits on its sockets before a due tick, at most: a flood of datagrams must
+// not hold the tick off (a worker's third tick ends its operation on time, and a waiting finder relies on
+// that). Datagrams that arrived before the tick and are still waiting then are read after it, as long as
+// the sockets stay open.
+constexpr std::int64_t kMaxReadAheadBeforeTickUs = 50 * 1000;
 
 } // namespace
 
@@ -288,8 +291,9 @@ void CWorkerThread::DrainSockets() {
     std::vector<Watched> watched;
     std::vector<pollfd> fds;
     std::vector<Watched> ready;
-    int drained = 0;
-    while (drained < kMaxDrainedBeforeTick) {
+    // Real time, not the tick clock a test may hold still: this bounds work, not a schedule.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(kMaxReadAheadBeforeTickUs);
+    while (std::chrono::steady_clock::now() < deadline) {
         {
             std::lock_guard<std::mutex> g(m_mutex);
             watched = m_sockets;
@@ -304,7 +308,6 @@ void CWorkerThread::DrainSockets() {
         TakeNotifiedReadable(ready);
         if (ready.empty()) return;
         DispatchReadable(ready);
-        drained += static_cast<int>(ready.size());
     }
 }
 

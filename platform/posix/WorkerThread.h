@@ -6,8 +6,9 @@
 // sockets, with the next timer deadline as the time-out.
 //
 // Ordering kept from the platform: messages already posted are dispatched before a due timer tick, and
-// before a tick is dispatched every datagram already waiting on the thread's sockets is read, so a timer
-// handler that closes the sockets never loses a datagram that arrived before it.
+// before a tick is dispatched the datagrams already waiting on the thread's sockets are read, so a timer
+// handler that closes the sockets does not lose a datagram that arrived before it. That read-ahead is
+// bounded in time (50 ms): under a flood of datagrams the tick still comes on schedule.
 //
 // Message parameter blocks travel as owned pointers (CThreadParam): a block whose post fails, that a
 // handler does not take, or that is still queued when the thread ends is deleted, never leaked.

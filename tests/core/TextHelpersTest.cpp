@@ -7,6 +7,25 @@
 
 namespace {
 
+// Received texts in a log line: every character that could end the line or start another one is shown as
+// an escape; everything else, the backslash included, is kept.
+TEST(TextHelpers, ShowControlCharsEscapesWhatCouldBreakALogLine) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"", L""},
+        {L"SB70 Gate \u017d\\x0A", L"SB70 Gate \u017d\\x0A"},
+        {L"a\nb", L"a\\x0Ab"},
+        {L"\r\n[01.01.25 0:00:00] forged", L"\\x0D\\x0A[01.01.25 0:00:00] forged"},
+        {L"\t\x1B[31m\x7F", L"\\x09\\x1B[31m\\x7F"},
+        {L"\x80\x85\x9F\xA0", L"\\x80\\x85\\x9F\xA0"},
+        {L"\u2028\u2029", L"\\u2028\\u2029"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShowControlChars(c.text), CString(c.shown)) << CStringA(c.text).GetString();
+    EXPECT_EQ(ShowControlChars(CString(L"a\0b", 3)), CString(L"a\\x00b"));
+}
+
 TEST(TextHelpers, CharactersDigitsAndBytes) {
     EXPECT_EQ(CharToDigit(L'7'), 7);
     EXPECT_EQ(CharToDigit(L'x'), 0);

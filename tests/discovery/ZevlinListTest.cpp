@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <sys/syscall.h>
@@ -140,6 +141,41 @@ TEST(ZevlinList, SortIsTextualAndStable) {
     ZevlinList empty;
     SortZevlinList(&empty, &lock);
     EXPECT_TRUE(empty.empty());
+}
+
+// The sort gives exactly the order of the exchange sort that swaps neighbours whose keys are out of order,
+// on a long list with many equal keys and two-head entries, and leaves every record whole.
+TEST(ZevlinList, SortMatchesTheNeighbourExchangeOnALongList) {
+    ZevlinList list;
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int i = 0; i < 600; ++i) {
+        CString ip, mac;
+        ip.Format(L"10.0.%u.%u", next() % 3, next() % 40);
+        mac.Format(L"00-00-00-00-%02X-%02X", i / 256, i % 256);   // says where the record came from
+        ZevlinInfo r = next() % 4 == 0 ? Typed(1, 1, 1, next() % 2 ? 23 : 4001, 1, 24) : Converter();
+        r.szIP = ip;
+        r.szMAC = mac;
+        r.byaRawData[0] = static_cast<uint8_t>(i);
+        list.push_back(r);
+    }
+    ZevlinList expected = list;
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (size_t i = 1; i < expected.size(); ++i) {
+            if (FormatIPAndPort(&expected[i - 1], 0, 0).Compare(FormatIPAndPort(&expected[i], 0, 0)) > 0) {
+                std::swap(expected[i - 1], expected[i]);
+                swapped = true;
+            }
+        }
+    }
+    SortZevlinList(&list, nullptr);
+    ASSERT_EQ(list.size(), expected.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        ASSERT_EQ(list[i].szMAC, expected[i].szMAC) << i;
+        EXPECT_EQ(list[i].byaRawData[0], expected[i].byaRawData[0]) << i;
+        EXPECT_EQ(list[i].szIP, expected[i].szIP) << i;
+    }
 }
 
 TEST(ZevlinList, DuplicateIPs) {
@@ -295,8 +331,40 @@ TEST(ZevlinList, CopyAndAppend) {
     AppendList(&all, nullptr, nullptr);
     EXPECT_EQ(CountRecordsWithIP(&all, L"9.9.9.9"), 2);
     EXPECT_EQ(CountRecordsWithIP(&all, L""), 0);
+    ZevlinList spare = {Record(L"7.7.7.7"), Record(L"8.8.8.8")};
+    AppendList(&all, std::move(spare), nullptr);   // a list no longer needed gives its records away
+    ASSERT_EQ(all.size(), 8u);
+    EXPECT_EQ(all[7].szIP, CString(L"8.8.8.8"));
+    EXPECT_TRUE(spare.empty());
     EXPECT_EQ(ConcatStrings(L"a", L"b", L"c"), CString(L"abc"));
     EXPECT_EQ(ConcatStrings(L"a", L"b"), CString(L"ab"));
+}
+
+// List 1 takes a bounded number of records per search; the first one refused says so once, and emptying
+// the list (the next search) opens it again.
+TEST(ZevlinList, List1KeepsABoundedNumberOfRecords) {
+    CZevlinDeviceLists lists;
+    const ZevlinInfo unit = Converter();
+    for (int i = 0; i < CZevlinDeviceLists::kMaxList1Records; ++i) ASSERT_EQ(lists.AddToList(unit), i);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lists.AddToList(unit), -1);
+    EXPECT_EQ(lists.AddToList(unit), -1);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lists.GetList1Count(), CZevlinDeviceLists::kMaxList1Records);
+    const std::string warning = "[Warning]";
+    const std::string text = "CZevlinDeviceLists::AddToList() - list 1 holds 20000 records, the most one search keeps: "
+                             "further answers of this search are not listed\n";
+    EXPECT_EQ(log.rfind(warning, 0), 0u) << log;
+    EXPECT_TRUE(log.ends_with(text)) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+
+    lists.ClearList1();
+    EXPECT_EQ(lists.AddToList(unit), 0);
+    for (int i = 1; i < CZevlinDeviceLists::kMaxList1Records; ++i) lists.AddToList(unit);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lists.AddToList(unit), -1);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(log.ends_with(text)) << log;
 }
 
 TEST(ZevlinList, FillListBoxEmptiesFirst) {

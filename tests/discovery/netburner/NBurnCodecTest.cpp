@@ -144,6 +144,9 @@ TEST(NBurnCodec, TextsSendersAndOtherDatagrams) {
          L"SB70", 1},
         {"first MAC octet in lower case", macCase, "10.0.0.7", 1, L"MAC: [ab-0C-0D-0E-0F-10]  IP:10.0.0.7  M", L"10.0.0.7", L"M", 0},
         {"another PC's request", burn, "10.0.0.9", 0, L"nenalezla Zevlin na IP: 10.0.0.9 (zprava delky 153B)", L"0.0.0.0", L"", 0},
+        {"control characters of the texts are shown in the line, kept in the record",
+         Reply("SB\n70", "Gate\r\n[01.01.25 0:00:00] forged\x7f"), "10.0.0.7", 1,
+         L"IP:10.0.0.7  SB\\x0A70:Gate\\x0D\\x0A[01.01.25 0:00:00] forged\\x7F", L"10.0.0.7", L"SB\n70", 0},
         {"magic in lower case", [] { Bytes b = Reply("SB70", "Gate"); std::memcpy(b.data(), "netb", 4); return b; }(), "10.0.0.9", 0,
          L"nenalezla Zevlin na IP: 10.0.0.9 (zprava delky 163B)", L"0.0.0.0", L"", 0},
     };

@@ -100,6 +100,7 @@ TEST(Stm32PacketVerdict, AcceptanceRules) {
         {"error reply E", [] { return Sealed(Nothing, 'E'); }, Searching(), A::Ignored, 1, {{kLogPlain, Received('E')}, {kLogWarning, kErrorReply}}},
         {"error reply P with a bad CRC", [] { return Tampered('P', [](sZevSet& r) { r.uptime.Set(5); }); }, Searching(), A::Ignored, 0, {{kLogPlain, Received('P')}, {kLogWarning, kErrorReply}, crcError}},
         {"unknown letter", [] { return Sealed(Nothing, 'R'); }, Searching(), A::Ignored, 1, {{kLogPlain, Received('R')}}},
+        {"a line feed as the letter is shown, not written", [] { return Sealed(Nothing, '\n'); }, Searching(), A::Ignored, 1, {{kLogPlain, std::wstring(kReceived) + L"\\x0A"}}},
         {"device IP differs from the sender", [] { return Sealed([](sZevSet& r) { r.ipDeviceAddress[3] = 5; }); }, Searching(), A::AddToList, 1, {received, {kLogWarning, DeviceIPWarning(L"10.0.0.5")}}},
         {"device IP differs, mode static", [] { return Sealed([](sZevSet& r) { r.ipDeviceAddress[3] = 5; r.ipModeFlag = 1; }); }, Searching(), A::AddToList, 1, {received, {kLogWarning, DeviceIPWarning(L"10.0.0.5")}, {kLogWarning, kDhcpWarning}}},
         {"same IP, mode DHCP", [] { return Sealed([](sZevSet& r) { r.ipMode = 1; r.ipModeFlag = 1; }); }, Searching(), A::AddToList, 1, {received, {kLogWarning, kDhcpWarning}}},
