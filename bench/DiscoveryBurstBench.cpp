@@ -25,6 +25,7 @@
 #include "platform/posix/WallClock.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
+#include "tools/testsupport/StderrLines.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,7 +34,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <malloc.h>
 #include <sstream>
@@ -74,53 +74,6 @@ class CountOnly : public IDeviceCountWnd {
 public:
     void SetWindowText(const CString& t) override { text = t; }
     CString text;
-};
-
-// The log, which goes to standard error, read by a thread of this program and counted by kind.
-class LogCounter {
-public:
-    bool Start() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-        ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
-        m_savedStderr = ::dup(STDERR_FILENO);
-        ::dup2(fds[1], STDERR_FILENO);
-        ::close(fds[1]);
-        m_readFd = fds[0];
-        m_thread = std::thread([this] { Read(); });
-        return true;
-    }
-    // Gives standard error back and waits until everything written was counted.
-    void Stop() {
-        ::dup2(m_savedStderr, STDERR_FILENO);
-        ::close(m_savedStderr);
-        m_thread.join();
-        ::close(m_readFd);
-    }
-    long lines = 0, receiveLines = 0, packetLines = 0;
-
-private:
-    void Read() {
-        std::vector<char> buf(1 << 16);
-        std::string partial;
-        for (;;) {
-            const ssize_t n = ::read(m_readFd, buf.data(), buf.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            partial.append(buf.data(), static_cast<size_t>(n));
-            size_t start = 0;
-            for (size_t nl; (nl = partial.find('\n', start)) != std::string::npos; start = nl + 1) {
-                const std::string_view line(partial.data() + start, nl - start);
-                ++lines;
-                if (line.find("::OnReceive() - ") != std::string_view::npos) ++receiveLines;
-                else if (line.find("::ProcessPacket() - ") != std::string_view::npos) ++packetLines;
-            }
-            partial.erase(0, start);
-        }
-    }
-    int m_savedStderr = -1;
-    int m_readFd = -1;
-    std::thread m_thread;
 };
 
 // A counter of the UDP table of the calling thread's namespace.
@@ -264,7 +217,13 @@ bool RunScenario(const Scenario& sc) {
     const DWORD tidNb = manager->m_pNBurnFinder->m_pNBThrd->m_nThreadID;
     const DWORD tidStm = manager->m_pStm32Finder->m_pStm32Thrd->m_nThreadID;
 
-    LogCounter log;
+    // The log goes to standard error: read by a thread of this program and counted by kind.
+    long logLines = 0, receiveLines = 0, packetLines = 0;
+    zf::test::StderrLines log([&](std::string_view line) {
+        ++logLines;
+        if (line.find("::OnReceive() - ") != std::string_view::npos) ++receiveLines;
+        else if (line.find("::ProcessPacket() - ") != std::string_view::npos) ++packetLines;
+    });
     if (!log.Start()) return false;
     ::malloc_trim(0);
     {
@@ -317,7 +276,7 @@ bool RunScenario(const Scenario& sc) {
     PrintRow("peak during search", Fmt("%.2f kB per unit (resident)", bytesPeak / 1024), Fmt("<= %.0f kB", kGoalBytesPerUnit / 1024),
              bytesPeak / kGoalBytesPerUnit);
     std::printf("  %-22s %ld (receive lines %ld, packet lines %ld); kernel receive-queue drops %ld; load now %s\n",
-                "log lines", log.lines, log.receiveLines, log.packetLines, drops, LoadAverage().c_str());
+                "log lines", logLines, receiveLines, packetLines, drops, LoadAverage().c_str());
     const bool all = listed == units;
     std::printf("  %s\n", all ? "every unit listed" : "UNITS MISSING");
     std::fflush(stdout);

@@ -1,5 +1,7 @@
 #include "Simulator.h"
 
+#include "PrivateNamespace.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -20,34 +22,6 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
-// The simulator answers broadcasts and adds addresses to interfaces; on the machine's own network that
-// would disturb real units and people. It therefore runs only in a private network namespace: not the one
-// of process 1 (when that can be seen), not the initial one (whose inode number is fixed, below every
-// dynamically numbered namespace), and not one with a default route (test networks never have one).
-std::string CheckPrivateNamespace() {
-    const std::string hint = "; start it inside a private one (ip netns exec NAME ... or unshare --net)";
-    struct stat self {}, init {};
-    if (stat("/proc/thread-self/ns/net", &self) != 0) return Errno("cannot identify own network namespace");
-    if (stat("/proc/1/ns/net", &init) == 0 && self.st_ino == init.st_ino && self.st_dev == init.st_dev)
-        return "refusing to run in the network namespace of process 1" + hint;
-    if (self.st_ino == 0xEFFFFFF9u) return "refusing to run in the initial network namespace" + hint;
-    std::FILE* routes = std::fopen("/proc/thread-self/net/route", "r");
-    if (!routes) return Errno("cannot read the routing table");
-    char line[512];
-    bool defaultRoute = false;
-    while (std::fgets(line, sizeof line, routes)) {
-        char device[64];
-        unsigned destination = 1, gateway = 0, flags = 0, refs = 0, use = 0, metric = 0, mask = 1;
-        if (std::sscanf(line, "%63s %x %x %x %u %u %u %x", device, &destination, &gateway, &flags, &refs, &use,
-                        &metric, &mask) == 8 &&
-            destination == 0 && mask == 0)
-            defaultRoute = true;
-    }
-    std::fclose(routes);
-    if (defaultRoute) return "refusing to run in a network namespace with a default route" + hint;
-    return {};
-}
 
 bool AllFF(const std::uint8_t* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
