@@ -5,6 +5,8 @@
 #include "ui/WindowFrame.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
@@ -23,6 +25,9 @@ MessageBoxHandler& Handler() {
     return handler;
 }
 
+// Room a window frame takes in the caption bar for its icon and buttons.
+constexpr int kCaptionButtonsWidth = 140;
+
 int ShowQtBox(const CString& text, const CString& caption, unsigned type) {
     QWidget* owner = QApplication::activeWindow();
     QMessageBox box(owner);
@@ -30,6 +35,11 @@ int ShowQtBox(const CString& text, const CString& caption, unsigned type) {
     box.setWindowFlags(FixedDialogFrameFlags(owner != nullptr, false));
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));
+    // Wide enough for its caption beside the frame's buttons, also for a short text.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int width = QFontMetrics(box.font()).horizontalAdvance(ToQString(caption)) + kCaptionButtonsWidth;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1, grid->columnCount());
+    }
     switch (type & MB_ICONMASK) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
