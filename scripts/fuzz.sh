@@ -19,7 +19,8 @@ cmake --build "$build" -j4 --target "${targets[@]}"
 mkdir -p "$build/logs"
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target"
-  options=(-max_total_time="$seconds" -max_len=1024 -print_final_stats=1 -artifact_prefix="$build/")
+  # The code's own output (log lines on stderr) is dropped; libFuzzer's and the sanitizers' reports stay.
+  options=(-max_total_time="$seconds" -max_len=1024 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/")
   [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="tests/fuzz/$target.dict")
   log="$build/logs/$target.log"
   if ! "./$build/tests/fuzz/$target" "${options[@]}" "$build/corpus/$target" >"$log" 2>&1; then

@@ -49,6 +49,7 @@ inline bool WaitForCarrier(const char* device) {
 // ZF_REQUIRE_NETNS=1 a machine without namespaces fails the test instead of skipping it.
 #define ZF_REQUIRE_PRIVATE_NETNS()                                                                  \
     do {                                                                                            \
+        if (const std::string zfLabel_ = zf::test::NetnsLabelProblem(); !zfLabel_.empty()) FAIL() << zfLabel_; \
         if (!zf::test::EnterLoopbackOnlyNetns()) {                                                  \
             if (zf::test::NetNsRequired()) FAIL() << "ZF_REQUIRE_NETNS: no private network namespace"; \
             GTEST_SKIP() << "needs root for a network namespace";                                  \
@@ -71,6 +72,7 @@ namespace zf::test {
 class PeerNetns {
 public:
     PeerNetns() : m_thread([this] { Main(); }) {
+        if (const std::string problem = NetnsLabelProblem(); !problem.empty()) ADD_FAILURE() << problem;
         std::unique_lock<std::mutex> g(m_lock);
         m_cv.wait(g, [this] { return m_tid != 0; });
     }

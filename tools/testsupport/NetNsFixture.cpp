@@ -120,6 +120,14 @@ bool NetNsRequired() {
     return value != nullptr && *value != '\0' && std::string(value) != "0";
 }
 
+std::string NetnsLabelProblem() {
+    const char* labels = std::getenv("ZF_TEST_LABELS");
+    if (labels == nullptr || ("," + std::string(labels) + ",").find(",netns,") != std::string::npos) return {};
+    return std::string("this test enters a private network namespace but lacks the label netns (it has ") + labels +
+           "): name ZF_REQUIRE_PRIVATE_NETNS, ZF_NETNS_ENTER_OR_SKIP, NetNsFixture or PeerNetns in the test or in "
+           "its fixture class, see tools/TestLabels.cmake";
+}
+
 NetNsFixture::NetNsFixture() = default;
 
 NetNsFixture::~NetNsFixture() { Cleanup(); }
@@ -136,6 +144,8 @@ NetNsStatus NetNsFixture::Enter(int networks) {
         m_error = "Enter called twice";
         return NetNsStatus::Failed;
     }
+    m_error = NetnsLabelProblem();
+    if (!m_error.empty()) return NetNsStatus::Failed;
     m_ipPath = FindProgram("ip");
     if (m_ipPath.empty()) {
         m_error = "the ip program (iproute2) is missing";

@@ -140,6 +140,11 @@ private:
 // (ZF_REQUIRE_NETNS=1, set by CI): a test that cannot have them then fails instead of being skipped.
 bool NetNsRequired();
 
+// Empty when the running test may enter a private network namespace; otherwise why not. Under ctest each
+// test sees its labels in ZF_TEST_LABELS (tools/TestLabels.cmake), and one that enters a namespace must be
+// labelled netns, so that `ctest -L netns` and `-LE netns` choose right; elsewhere anything goes.
+std::string NetnsLabelProblem();
+
 }  // namespace zf::test
 
 // Enters the fixture's namespaces in a test body or SetUp; skips the test where the machine cannot give us
