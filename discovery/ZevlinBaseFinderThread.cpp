@@ -3,9 +3,11 @@
 #include "core/SysOut.h"
 #include "net/AddressText.h"
 
-#include <arpa/inet.h>
+#include <algorithm>
+#include <utility>
 
-CZevlinBaseFinderThread::CZevlinBaseFinderThread() {
+CZevlinBaseFinderThread::CZevlinBaseFinderThread(std::unique_ptr<IDiscoveryTransport> pTransport)
+    : m_pTransport(std::move(pTransport)) {
     m_pLockHelperThreads = new CCriticalSection;
     m_evSearchFinished.ResetEvent();
 }
@@ -14,22 +16,26 @@ CZevlinBaseFinderThread::~CZevlinBaseFinderThread() {
     // The derived worker has stopped the thread already; this is for a frame used on its own.
     StopThread();
     CloseAllSockets();
-    if (m_pRelaySocket) {
-        m_pRelaySocket->Close();
-        delete m_pRelaySocket;
-        m_pRelaySocket = nullptr;
-    }
     delete m_pLockHelperThreads;
     m_pLockHelperThreads = nullptr;
 }
 
 void CZevlinBaseFinderThread::CloseAllSockets() {
-    for (CUdpSocket*& p : m_pSocketArr) {
-        if (!p) continue;
-        p->Close();
-        delete p;
-        p = nullptr;
-    }
+    for (std::unique_ptr<IDiscoveryPort>& p : m_pSocketArr) p.reset();
+}
+
+IDiscoveryPort* CZevlinBaseFinderThread::OpenSocket(int nIndex, const uint8_t* pbyTarget, const CString& szTarget,
+                                                    int* pbInitSucc) {
+    *pbInitSucc = 0;
+    if (nIndex < 0 || nIndex >= kMaxInterfaces || !m_pTransport) return nullptr;
+    m_pSocketArr[nIndex].reset();
+    DiscoveryPortSetup setup;
+    setup.pIface = &m_aIfaceInfo[nIndex];
+    setup.pbyTarget = pbyTarget;
+    setup.szTarget = szTarget;
+    setup.onReceive = [this](const BYTE* pData, int nLen, const sockaddr_in& from) { ProcessPacket(pData, nLen, &from, nullptr); };
+    m_pSocketArr[nIndex] = m_pTransport->OpenPort(setup, pbInitSucc);
+    return m_pSocketArr[nIndex].get();
 }
 
 void CZevlinBaseFinderThread::KillHelperThreads(int nWaitMs) {
@@ -49,27 +55,8 @@ void CZevlinBaseFinderThread::AddHelperThread(CWorkerThread* pThread) {
 
 int CZevlinBaseFinderThread::ReadInterfaceList() {
     for (INTERFACE_INFO& info : m_aIfaceInfo) info = INTERFACE_INFO();
-    const int n = zf::net::GetInterfaceList(m_aIfaceInfo, kMaxInterfaces);
-    return n < 0 ? 0 : n;
-}
-
-const CUdpSocket* CZevlinBaseFinderThread::FindDeviceReceiver(unsigned nIndex) const {
-    if (nIndex == 0) return nullptr;
-    for (const CUdpSocket* p : m_pSocketArr)
-        if (p && p->IsOpen() && p->IsDeviceReceiver() && p->GetDeviceIndex() == nIndex) return p;
-    return nullptr;
-}
-
-int CZevlinBaseFinderThread::SendRelay(const void* pData, int nLen, const sockaddr_in& to) {
-    if (!m_pRelaySocket) {
-        m_pRelaySocket = new CUdpSocket;
-        if (!m_pRelaySocket->Socket(FALSE)) {
-            delete m_pRelaySocket;
-            m_pRelaySocket = nullptr;
-            return SOCKET_ERROR;
-        }
-    }
-    return m_pRelaySocket->SendTo(pData, nLen, to);
+    const int n = m_pTransport ? m_pTransport->ListInterfaces(m_aIfaceInfo, kMaxInterfaces) : 0;
+    return std::clamp(n, 0, static_cast<int>(kMaxInterfaces));
 }
 
 void CZevlinBaseFinderThread::RestartOperationTimer(BOOL bStart) {
@@ -103,10 +90,5 @@ void CZevlinBaseFinderThread::OnThreadTimer(UINT_PTR nIDEvent, TIMERPROC) { OnSe
 int CZevlinBaseFinderThread::ExitInstance() {
     RestartOperationTimer(FALSE);
     CloseAllSockets();
-    if (m_pRelaySocket) {
-        m_pRelaySocket->Close();
-        delete m_pRelaySocket;
-        m_pRelaySocket = nullptr;
-    }
     return CWorkerThread::ExitInstance();
 }

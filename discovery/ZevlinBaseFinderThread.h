@@ -1,7 +1,11 @@
 // The frame both discovery workers share: a worker thread with one message loop (thread messages, socket
-// notifications and the search timer arrive one at a time), its sockets of the current operation, one per
+// notifications and the search timer arrive one at a time), its ports of the current operation, one per
 // local IPv4 interface, the interface table of the last search, the two device lists with their locks and
 // the search-finished event. The device lists and their operations come from CZevlinDeviceLists.
+//
+// The network is reached only through the worker's transport (DiscoveryPort.h): it lists the interfaces
+// and opens the ports, whose datagrams come back to the worker's ProcessPacket. The real transport opens
+// the protocol's sockets; a test puts its own in place and drives the worker without a network.
 //
 // An operation (a search or a request) opens the sockets, sends, arms the 1500 ms timer and returns; the
 // replies are read by the loop; the third tick, 4.5 s after the send, closes the sockets and sets the
@@ -11,30 +15,29 @@
 // The worker closes its own sockets on its own thread when the loop ends.
 #pragma once
 
+#include "discovery/DiscoveryPort.h"
 #include "discovery/ZevlinDeviceLists.h"
 #include "platform/posix/NetInterfaces.h"
 #include "platform/winapi/CCriticalSection.h"
 #include "platform/winapi/CEvent.h"
-#include "platform/posix/UdpSocket.h"
 #include "platform/posix/WorkerThread.h"
 
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 
 class CZevlinBaseFinderThread : public CWorkerThread, public CZevlinDeviceLists {
+    // The first member, so it outlives the ports it opened.
+    std::unique_ptr<IDiscoveryTransport> m_pTransport;
+
 public:
     static constexpr int kMaxInterfaces = 20;
-    static constexpr UINT kDiscoveryPort = 20034;
-    static constexpr UINT kRelayPort = 20035;
     static constexpr UINT kTimerElapseMs = 1500;
     static constexpr int kTicksPerOperation = 3;
-    // Receive queue the discovery sockets ask for: a burst of answers from a large site must not overflow
-    // while the worker is busy with the ones before (1000 STM32 answers take about 2.5 MB of kernel
-    // buffer). Granted in full to a privileged process; otherwise the system's limit applies.
-    static constexpr int kReceiveQueueBytes = 8 * 1024 * 1024;
 
-    CZevlinBaseFinderThread();
+    // pTransport: how the worker reaches the network (the protocol's sockets, or a test's stand-in).
+    explicit CZevlinBaseFinderThread(std::unique_ptr<IDiscoveryTransport> pTransport);
     ~CZevlinBaseFinderThread() override;
 
     // Searches are started and finished by the finders, not by the workers.
@@ -42,7 +45,7 @@ public:
     virtual int FinishZevlinSearching(int) = 0;
 
     // ---- Frame operations (worker thread) ----
-    // Closes and deletes every socket of the current operation.
+    // Closes every port of the current operation.
     void CloseAllSockets();
     // Ends the helper threads: each gets up to nWaitMs to end by itself, then is asked to quit and joined
     // (there is no killing a thread here).
@@ -50,12 +53,12 @@ public:
     void AddHelperThread(CWorkerThread* pThread);
     // The local IPv4 interfaces into m_aIfaceInfo; their number, 0 when the system cannot be asked.
     int ReadInterfaceList();
-    // An open socket of this operation that receives for the device nIndex, so a second address of that
-    // device shares it instead of binding the device twice; null when there is none.
-    const CUdpSocket* FindDeviceReceiver(unsigned nIndex) const;
-    // Sends a relay datagram through the worker's own loopback socket (a socket tied to a device cannot
-    // reach 127.0.0.1). The result of the send; nobody looks at it.
-    int SendRelay(const void* pData, int nLen, const sockaddr_in& to);
+    // Opens the port of interface nIndex into m_pSocketArr[nIndex] (closing one still there), for requests
+    // to pbyTarget (null: broadcast; szTarget names it in the log); what arrives on it goes to
+    // ProcessPacket. *pbInitSucc = 1 when it is ready. The port, or null for an index out of range.
+    IDiscoveryPort* OpenSocket(int nIndex, const uint8_t* pbyTarget, const CString& szTarget, int* pbInitSucc);
+    // A datagram received on a port of this worker: the protocol's parser. 1 when it gave a record.
+    virtual int ProcessPacket(const BYTE* pData, int nLen, const sockaddr_in* pFrom, ZevlinInfo* pOut) = 0;
 
     // List 2 of a NetBurner search from list 1 and each unit's web pages (user-interface thread, after the
     // search); nothing when m_bCreateList2FromWebPages is 0. pbStop: optional stop flag.
@@ -73,7 +76,7 @@ public:
     int m_bReadAIndexFirst = 0;
     int m_bPingFirst = 1;
     CEvent m_evSearchFinished{FALSE, FALSE};
-    CUdpSocket* m_pSocketArr[kMaxInterfaces] = {};
+    std::unique_ptr<IDiscoveryPort> m_pSocketArr[kMaxInterfaces];  // the ports of the current operation
     INTERFACE_INFO m_aIfaceInfo[kMaxInterfaces] = {};
     int m_nIfaceCount = 0;
     int m_bSearchRunning = 0;
@@ -97,9 +100,6 @@ protected:
     void OnThreadTimer(UINT_PTR nIDEvent, TIMERPROC lpTimerFunc) override;
     // The loop has ended: the worker closes what it opened on its thread.
     int ExitInstance() override;
-
-private:
-    CUdpSocket* m_pRelaySocket = nullptr;
 };
 
 // Maps from timer id to worker, one per protocol; every access holds the map's lock. A worker removes its

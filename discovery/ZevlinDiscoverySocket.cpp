@@ -1,47 +1,58 @@
 #include "discovery/ZevlinDiscoverySocket.h"
 
 #include "core/SysOut.h"
-#include "discovery/ZevlinBaseFinderThread.h"
+#include "discovery/ZevlinSocketTransport.h"
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <utility>
+#include <vector>
 
-void CZevlinDiscoverySocket::SetAddresses(const BYTE* pbyTarget) {
-    m_saTarget = zf::net::MakeSockAddr(INADDR_BROADCAST, CZevlinBaseFinderThread::kDiscoveryPort);
-    if (pbyTarget) std::memcpy(&m_saTarget.sin_addr.s_addr, pbyTarget, 4);
-    m_saRelay = zf::net::MakeSockAddr(INADDR_LOOPBACK, CZevlinBaseFinderThread::kRelayPort);
+CZevlinDiscoverySocket::CZevlinDiscoverySocket(DiscoveryReceiveFn onReceive, CZevlinSocketTransport* pTransport)
+    : m_onReceive(std::move(onReceive)), m_pTransport(pTransport) {}
+
+CZevlinDiscoverySocket::~CZevlinDiscoverySocket() {
+    Close();
+    if (m_pTransport) m_pTransport->Forget(this);
 }
 
-bool CZevlinDiscoverySocket::OpenForDiscovery(CZevlinBaseFinderThread* pOwner, const INTERFACE_INFO* pIface,
-                                              const char* pszBindIp, BOOL* pbBroadcastDeaf, DatagramClaim pfnClaim) {
+void CZevlinDiscoverySocket::SetAddresses(const BYTE* pbyTarget) {
+    m_saTarget = zf::net::MakeSockAddr(INADDR_BROADCAST, kDiscoveryPort);
+    if (pbyTarget) std::memcpy(&m_saTarget.sin_addr.s_addr, pbyTarget, 4);
+    m_saRelay = zf::net::MakeSockAddr(INADDR_LOOPBACK, kRelayPort);
+}
+
+bool CZevlinDiscoverySocket::OpenForDiscovery(const INTERFACE_INFO* pIface, const char* pszBindIp, BOOL* pbBroadcastDeaf,
+                                              DatagramClaim pfnClaim) {
     *pbBroadcastDeaf = FALSE;
     in_addr bind{};
     m_bOnLoopback = pIface ? pIface->IsLoopback()
                            : pszBindIp && inet_pton(AF_INET, pszBindIp, &bind) == 1 && (ntohl(bind.s_addr) >> 24) == 127;
     if (pIface) {
-        const CUdpSocket* pSibling = pOwner ? pOwner->FindDeviceReceiver(pIface->nIndex) : nullptr;
-        if (!CreateOnInterface(*pIface, CZevlinBaseFinderThread::kDiscoveryPort, pSibling, pbBroadcastDeaf, TRUE, pfnClaim))
+        const CUdpSocket* pSibling = m_pTransport ? m_pTransport->FindDeviceReceiver(pIface->nIndex) : nullptr;
+        if (!CreateOnInterface(*pIface, kDiscoveryPort, pSibling, pbBroadcastDeaf, TRUE, pfnClaim))
             return false;
-    } else if (!Create(CZevlinBaseFinderThread::kDiscoveryPort, pszBindIp)) {
+    } else if (!Create(kDiscoveryPort, pszBindIp)) {
         return false;
     }
     const int on = 1;
     if (!SetSockOpt(SO_BROADCAST, &on, sizeof(on))) return false;
-    SetReceiveBufferSize(CZevlinBaseFinderThread::kReceiveQueueBytes);  // best effort
+    SetReceiveBufferSize(kReceiveQueueBytes);  // best effort
     return true;
 }
 
-int CZevlinDiscoverySocket::ReceiveAndRelay(CZevlinBaseFinderThread* pOwner, BYTE* pBuf, int nMax, sockaddr_in* pFrom,
-                                            const wchar_t* pszClass) {
-    const int n = ReceiveFrom(pBuf, nMax, pFrom);
-    if (n <= 0) return n;
-    std::memcpy(pBuf + n, &pFrom->sin_addr.s_addr, 4);
-    if (pOwner) pOwner->SendRelay(pBuf, n + 4, m_saRelay);
-    else SendTo(pBuf, n + 4, m_saRelay);
+void CZevlinDiscoverySocket::ReceiveRelayAndHandOn(int nMax, const wchar_t* pszClass) {
+    std::vector<BYTE> buf(static_cast<size_t>(nMax) + 4);
+    sockaddr_in from{};
+    const int n = ReceiveFrom(buf.data(), nMax, &from);
+    if (n <= 0) return;
+    std::memcpy(buf.data() + n, &from.sin_addr.s_addr, 4);
+    if (m_pTransport) m_pTransport->SendRelay(buf.data(), n + 4, m_saRelay);
+    else SendTo(buf.data(), n + 4, m_saRelay);
     char szFrom[22] = {};
-    if (!inet_ntop(AF_INET, &pFrom->sin_addr, szFrom, sizeof(szFrom))) szFrom[0] = 0;
+    if (!inet_ntop(AF_INET, &from.sin_addr, szFrom, sizeof(szFrom))) szFrom[0] = 0;
     WriteLnToLog(L"%s::OnReceive() - %hs", pszClass, szFrom);
-    return n;
+    if (m_onReceive) m_onReceive(buf.data(), n, from);
 }
 
 int CZevlinDiscoverySocket::SendRequest(const void* pData, int nLen) {

@@ -2,9 +2,10 @@
 
 #include "core/SysOut.h"
 #include "discovery/netburner/NBurnCodec.h"
-#include "discovery/netburner/ZevlinNBurnFinderThread.h"
+#include "discovery/ZevlinSocketTransport.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,16 +18,16 @@ bool ClaimsNBurnDatagram(const void* pData, int nLen) {
 
 } // namespace
 
-CNetBurnSocket::CNetBurnSocket(CZevlinNBurnFinderThread* pOwner, int* pbInitSucc, const BYTE* pbyTargetIp,
-                               const INTERFACE_INFO* pIface) {
+CNetBurnSocket::CNetBurnSocket(DiscoveryReceiveFn onReceive, int* pbInitSucc, const BYTE* pbyTargetIp,
+                               const INTERFACE_INFO* pIface, CZevlinSocketTransport* pTransport)
+    : CZevlinDiscoverySocket(std::move(onReceive), pTransport) {
     int nResult = 1;
     bool bTargetValid = pbyTargetIp != nullptr;
     for (int i = 0; bTargetValid && i < 4; ++i) bTargetValid = pbyTargetIp[i] != 0 && pbyTargetIp[i] != 255;
-    m_pOwner = pOwner;
     SetAddresses(bTargetValid ? pbyTargetIp : nullptr);
     try {
         BOOL bBroadcastDeaf = FALSE;
-        if (!OpenForDiscovery(pOwner, pIface, nullptr, &bBroadcastDeaf, ClaimsNBurnDatagram)) throw 1;
+        if (!OpenForDiscovery(pIface, nullptr, &bBroadcastDeaf, ClaimsNBurnDatagram)) throw 1;
         if (bBroadcastDeaf) {
             WriteLnWarnToLog(L"CNetBurnSocket::CNetBurnSocket() - the system refused to tie the socket to device %hs, "
                              L"so it is bound to %hs: replies sent by broadcast cannot be received on it",
@@ -43,16 +44,20 @@ CNetBurnSocket::CNetBurnSocket(CZevlinNBurnFinderThread* pOwner, int* pbInitSucc
     if (pbInitSucc) *pbInitSucc = nResult;
 }
 
-int CNetBurnSocket::SendDiscoveryRequest() {
+int SendNBurnDiscoveryRequest(IDiscoveryPort& port) {
     const std::vector<BYTE> sTfpc = BuildNBurnDiscoveryRequest();
-    return SendRequest(sTfpc.data(), static_cast<int>(sTfpc.size())) == SOCKET_ERROR ? 0 : 1;
+    return port.SendRequest(sTfpc.data(), static_cast<int>(sTfpc.size())) == SOCKET_ERROR ? 0 : 1;
 }
 
-int CNetBurnSocket::SendConfigPacket(const BYTE* pRecord) {
+int SendNBurnConfigPacket(IDiscoveryPort& port, const BYTE* pRecord) {
     if (!pRecord) return 0;
     const std::vector<BYTE> datagram = MakeNBurnConfigDatagram(pRecord);
-    return SendRequest(datagram.data(), static_cast<int>(datagram.size())) == static_cast<int>(datagram.size()) ? 1 : 0;
+    return SendWholeRequest(port, datagram.data(), static_cast<int>(datagram.size()));
 }
+
+int CNetBurnSocket::SendDiscoveryRequest() { return SendNBurnDiscoveryRequest(*this); }
+
+int CNetBurnSocket::SendConfigPacket(const BYTE* pRecord) { return SendNBurnConfigPacket(*this, pRecord); }
 
 void CNetBurnSocket::SendConfigPacketWithLogin(const BYTE* pRecord, const char* pszUser, const char* pszPassword) {
     if (!pRecord) return;
@@ -60,9 +65,11 @@ void CNetBurnSocket::SendConfigPacketWithLogin(const BYTE* pRecord, const char* 
     SendRequest(datagram.data(), static_cast<int>(datagram.size()));
 }
 
-void CNetBurnSocket::OnReceive(int /*nErrorCode*/) {
-    BYTE buf[kReceiveMax + 4];
-    sockaddr_in from{};
-    const int n = ReceiveAndRelay(m_pOwner, buf, kReceiveMax, &from, L"CNetBurnSocket");
-    if (n > 0 && m_pOwner) m_pOwner->ProcessPacket(buf, n, &from, nullptr);
+void CNetBurnSocket::OnReceive(int /*nErrorCode*/) { ReceiveRelayAndHandOn(kReceiveMax, L"CNetBurnSocket"); }
+
+std::unique_ptr<IDiscoveryTransport> MakeNBurnSocketTransport() {
+    return std::make_unique<CZevlinSocketTransport>(
+        [](const DiscoveryPortSetup& setup, int* pbInitSucc, CZevlinSocketTransport* pTransport) {
+            return std::make_unique<CNetBurnSocket>(setup.onReceive, pbInitSucc, setup.pbyTarget, setup.pIface, pTransport);
+        });
 }

@@ -2,11 +2,11 @@
 
 #include "core/SysOut.h"
 #include "discovery/netburner/NBurnCodec.h"
-#include "discovery/netburner/NetBurnSocket.h"
 #include "discovery/ZevlinThreadMessages.h"
 #include "net/AddressText.h"
 
 #include <cassert>
+#include <utility>
 
 CZevlinTimerMap<CZevlinNBurnFinderThread> g_mapNBurnTimers;
 
@@ -24,7 +24,8 @@ void NBurnTimerProc(HWND hWnd, UINT, UINT_PTR idEvent, DWORD) {
     if (CZevlinNBurnFinderThread* p = g_mapNBurnTimers.Find(idEvent)) p->OnSearchTimerTick(hWnd, idEvent);
 }
 
-CZevlinNBurnFinderThread::CZevlinNBurnFinderThread() {
+CZevlinNBurnFinderThread::CZevlinNBurnFinderThread(std::unique_ptr<IDiscoveryTransport> pTransport)
+    : CZevlinBaseFinderThread(std::move(pTransport)) {
     m_pfnTimerProc = NBurnTimerProc;
     m_evConfigSent.ResetEvent();
 }
@@ -77,9 +78,8 @@ int CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() {
         const CString szIfaceIp(CString(m_aIfaceInfo[i].AddressText().c_str()));
         if (IsLocalhost(szIfaceIp)) continue;
         int bInitSucc = 0;
-        auto* pSocket = new CNetBurnSocket(this, &bInitSucc, nullptr, &m_aIfaceInfo[i]);
-        m_pSocketArr[i] = pSocket;
-        const int nSent = bInitSucc ? pSocket->SendDiscoveryRequest() : 0;
+        IDiscoveryPort* pSocket = OpenSocket(i, nullptr, CString(), &bInitSucc);
+        const int nSent = bInitSucc ? SendNBurnDiscoveryRequest(*pSocket) : 0;
         WriteLnToLog(L"CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: %i/%i, IP: %s, bind socketu: %i, poslano: %i",
                      i + 1, m_nIfaceCount, szIfaceIp, bInitSucc, nSent);
         if (nSent == 1) bAnySent = 1;

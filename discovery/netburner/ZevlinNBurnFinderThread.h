@@ -4,14 +4,14 @@
 
 #include "discovery/ZevlinBaseFinderThread.h"
 #include "discovery/netburner/NBurnDefaultConfig.h"
+#include "discovery/netburner/NetBurnSocket.h"
 
 #include <atomic>
 
-class CNetBurnSocket;
-
 class CZevlinNBurnFinderThread : public CZevlinBaseFinderThread {
 public:
-    CZevlinNBurnFinderThread();
+    // pTransport: how the worker reaches the network; the NetBurner sockets unless a test gives its own.
+    explicit CZevlinNBurnFinderThread(std::unique_ptr<IDiscoveryTransport> pTransport = MakeNBurnSocketTransport());
     // Stops the thread (quit, join; the worker closes its sockets on its way out), then frees the rest.
     ~CZevlinNBurnFinderThread() override;
 
@@ -26,7 +26,7 @@ public:
     int SearchingBody_UdpBroadcast();
     // A datagram received on a discovery socket: 1 when it was a reply and its record went into list 1.
     // pOut receives the record built (a cleared one for anything else).
-    int ProcessPacket(const BYTE* pData, int nLen, const sockaddr_in* pFrom, ZevlinInfo* pOut);
+    int ProcessPacket(const BYTE* pData, int nLen, const sockaddr_in* pFrom, ZevlinInfo* pOut) override;
 
     // WM_ZEVLIN_SEND_NEW_IP: a default configuration with a new IP address for one unit (block NBurnThreadParams).
     void OnThreadSendNewIP(WPARAM wParam, CThreadParam& lParam);

@@ -46,9 +46,8 @@ int CZevlinNBurnFinderThread::SendDefaultConfig(const NBurnConfigTarget& target)
     // sent when it went out on one.
     for (int k = 0; k < m_nIfaceCount && k < kMaxInterfaces; ++k) {
         int bInitSucc = 0;
-        auto* pSocket = new CNetBurnSocket(this, &bInitSucc, nullptr, &m_aIfaceInfo[k]);
-        m_pSocketArr[k] = pSocket;
-        if (bInitSucc && pSocket->SendConfigPacket(sCR)) nResult = 1;
+        IDiscoveryPort* pSocket = OpenSocket(k, nullptr, CString(), &bInitSucc);
+        if (bInitSucc && SendNBurnConfigPacket(*pSocket, sCR)) nResult = 1;
     }
     CloseAllSockets();
     return nResult;

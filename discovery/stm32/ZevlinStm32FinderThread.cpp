@@ -4,7 +4,6 @@
 #include "core/SysOut.h"
 #include "discovery/stm32/Stm32IniConfig.h"
 #include "discovery/stm32/Stm32Record.h"
-#include "discovery/stm32/ZevlinStm32Socket.h"
 #include "discovery/ZevlinThreadMessages.h"
 #include "net/AddressText.h"
 
@@ -32,7 +31,8 @@ void Stm32TimerProc(HWND hWnd, UINT, UINT_PTR idEvent, DWORD) {
     if (CZevlinStm32FinderThread* p = g_mapStm32Timers.Find(idEvent)) p->OnSearchTimerTick(hWnd, idEvent);
 }
 
-CZevlinStm32FinderThread::CZevlinStm32FinderThread(int bTestMode) : m_bTestMode(bTestMode) {
+CZevlinStm32FinderThread::CZevlinStm32FinderThread(int bTestMode, std::unique_ptr<IDiscoveryTransport> pTransport)
+    : CZevlinBaseFinderThread(std::move(pTransport)), m_bTestMode(bTestMode) {
     m_pfnTimerProc = Stm32TimerProc;
     m_evWriteConfirmed.ResetEvent();
     m_evReadAnswered.ResetEvent();
@@ -102,9 +102,8 @@ int CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() {
     for (int i = 0; i < m_nStm32IfaceCount; ++i) {
         const CString szIfaceIp(CString(m_aIfaceInfo[i].AddressText().c_str()));
         int bInitSucc = 0;
-        auto* pSocket = new CZevlinStm32Socket(this, &bInitSucc, szIfaceIp, CString(), &m_aIfaceInfo[i]);
-        m_pSocketArr[i] = pSocket;
-        const int nSent = bInitSucc ? pSocket->SendToDevice(&request, kZevSetSize, nullptr) : 0;
+        IDiscoveryPort* pSocket = OpenSocket(i, nullptr, CString(), &bInitSucc);
+        const int nSent = bInitSucc ? SendWholeRequest(*pSocket, &request, kZevSetSize) : 0;
         WriteLnToLog(L"CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: %i/%i, IP: %s, bind socketu: %i, poslano: %i",
                      i + 1, m_nStm32IfaceCount, szIfaceIp, bInitSucc, nSent);
         if (nSent) bAnySent = 1;

@@ -6,10 +6,10 @@
 #include "discovery/stm32/Stm32PacketVerdict.h"
 #include "discovery/stm32/ZevSet.h"
 #include "discovery/ZevlinBaseFinderThread.h"
+#include "discovery/stm32/ZevlinStm32Socket.h"
 
 #include <atomic>
 
-class CZevlinStm32Socket;
 
 // Where a request goes: the address, parsed once, and the text it came as, which the log lines show.
 struct Stm32Destination {
@@ -19,7 +19,9 @@ struct Stm32Destination {
 
 class CZevlinStm32FinderThread : public CZevlinBaseFinderThread {
 public:
-    explicit CZevlinStm32FinderThread(int bTestMode);
+    // pTransport: how the worker reaches the network; the STM32 sockets unless a test gives its own.
+    explicit CZevlinStm32FinderThread(int bTestMode,
+                                      std::unique_ptr<IDiscoveryTransport> pTransport = MakeStm32SocketTransport());
     // Stops the thread (quit, join; the worker closes its sockets on its way out), then frees the rest.
     ~CZevlinStm32FinderThread() override;
 
@@ -34,7 +36,7 @@ public:
     int SearchingBody_UdpBroadcast();
     // A datagram received on a discovery socket: 1 when it passed the identity and CRC tests. pOut
     // receives the device record built (a cleared one when the identity test failed).
-    int ProcessPacket(const BYTE* pData, int nLen, const sockaddr_in* pFrom, ZevlinInfo* pOut);
+    int ProcessPacket(const BYTE* pData, int nLen, const sockaddr_in* pFrom, ZevlinInfo* pOut) override;
     // The next transaction id (the first request carries 1; after 65535 comes 0).
     uint16_t NextTransactionId();
     // The firmware note "FW v.%s" on every record of the list without a note, under the lock.

@@ -8,7 +8,6 @@
 #include "discovery/stm32/Stm32IniConfig.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/Stm32Requests.h"
-#include "discovery/stm32/ZevlinStm32Socket.h"
 #include "net/AddressText.h"
 
 #include <algorithm>
@@ -148,9 +147,8 @@ int CZevlinStm32FinderThread::RecreateSocketsAndUDPSend(const Stm32Destination& 
     for (int i = 0; i < m_nStm32IfaceCount && i < kMaxInterfaces; ++i) {
         const CString szIfaceIp(CString(m_aIfaceInfo[i].AddressText().c_str()));
         int bInitSucc = 0;
-        auto* pSocket = new CZevlinStm32Socket(this, &bInitSucc, szIfaceIp, szSendToIP, &m_aIfaceInfo[i]);
-        m_pSocketArr[i] = pSocket;
-        const int nSent = bInitSucc ? pSocket->SendToDevice(pRec, kZevSetSize, nullptr) : 0;
+        IDiscoveryPort* pSocket = OpenSocket(i, sendTo.ip, szSendToIP, &bInitSucc);
+        const int nSent = bInitSucc ? SendWholeRequest(*pSocket, pRec, kZevSetSize) : 0;
         WriteLnToLog(L"CZevlinStm32FinderThread::RecreateSocketsAndUDPSend() - NetIf: %i/%i (IfaceIP: %s), Send to IP: %s, bind socketu: %i, poslano: %i",
                      i + 1, m_nStm32IfaceCount, szIfaceIp, szSendToIP, bInitSucc, nSent);
         if (nSent) bAnySent = 1;

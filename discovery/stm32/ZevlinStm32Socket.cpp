@@ -1,11 +1,14 @@
 #include "discovery/stm32/ZevlinStm32Socket.h"
 
 #include "core/SysOut.h"
-#include "discovery/stm32/ZevlinStm32FinderThread.h"
+#include "discovery/stm32/ZevSet.h"
+#include "discovery/ZevlinSocketTransport.h"
 #include "net/AddressText.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -17,19 +20,21 @@ bool ClaimsStm32Datagram(const void* pData, int nLen) {
            (std::memcmp(pData, kZevKeyFromUnit, kKeyLen) == 0 || std::memcmp(pData, kZevKeyFromPc, kKeyLen) == 0);
 }
 
+// An STM32 record goes to a target without a 255 byte (one with a 0 byte is a target like any other);
+// otherwise it is broadcast.
+bool IsStm32Target(const uint8_t* pbyTarget) { return std::none_of(pbyTarget, pbyTarget + 4, [](uint8_t b) { return b == 255; }); }
+
 } // namespace
 
-CZevlinStm32Socket::CZevlinStm32Socket(CZevlinStm32FinderThread* pOwner, int* pbInitSucc, const CString& szIfaceIp,
-                                       const CString& szTargetIp, const INTERFACE_INFO* pIface) {
-    int nResult = 1;
+CZevlinStm32Socket::CZevlinStm32Socket(DiscoveryReceiveFn onReceive, int* pbInitSucc, const CString& szIfaceIp,
+                                       const CString& szTargetIp, const INTERFACE_INFO* pIface,
+                                       CZevlinSocketTransport* pTransport)
+    : CZevlinDiscoverySocket(std::move(onReceive), pTransport) {
     int anIface[4];
     int nLast = -1;
     const int bUseIPAsIfaceIP = ParseIPv4Text(szIfaceIp, anIface, &nLast);
     uint8_t abyTarget[4];
-    bool bTargetValid = ParseIPv4ToBytes(szTargetIp, abyTarget) != 0;
-    for (int i = 0; bTargetValid && i < 4; ++i) bTargetValid = abyTarget[i] != 255;
-    m_pOwner = pOwner;
-    SetAddresses(bTargetValid ? abyTarget : nullptr);
+    const bool bTargetValid = ParseIPv4ToBytes(szTargetIp, abyTarget) != 0 && IsStm32Target(abyTarget);
 
     // The interface of the address: from the caller, else from the system's list.
     INTERFACE_INFO found;
@@ -44,36 +49,49 @@ CZevlinStm32Socket::CZevlinStm32Socket(CZevlinStm32FinderThread* pOwner, int* pb
             }
         }
     }
+    const CStringA szBind = bUseIPAsIfaceIP ? CStringA(szIfaceIp) : CStringA();
+    SetUp(bUseIPAsIfaceIP ? pIface : nullptr, szBind.IsEmpty() ? nullptr : szBind.GetString(), bUseIPAsIfaceIP,
+          bTargetValid ? abyTarget : nullptr, szTargetIp, pbInitSucc);
+}
+
+CZevlinStm32Socket::CZevlinStm32Socket(const DiscoveryPortSetup& setup, int* pbInitSucc, CZevlinSocketTransport* pTransport)
+    : CZevlinDiscoverySocket(setup.onReceive, pTransport) {
+    const bool bTargetValid = setup.pbyTarget && IsStm32Target(setup.pbyTarget);
+    SetUp(setup.pIface, nullptr, setup.pIface ? 1 : 0, bTargetValid ? setup.pbyTarget : nullptr, setup.szTarget, pbInitSucc);
+}
+
+void CZevlinStm32Socket::SetUp(const INTERFACE_INFO* pIface, const char* pszBindIp, int bUseIPAsIfaceIP,
+                               const uint8_t* pbyTarget, const CString& szTarget, int* pbInitSucc) {
+    int nResult = 1;
+    SetAddresses(pbyTarget);
     try {
         BOOL bBroadcastDeaf = FALSE;
-        const CStringA szBind = bUseIPAsIfaceIP ? CStringA(szIfaceIp) : CStringA();
-        if (!OpenForDiscovery(pOwner, bUseIPAsIfaceIP ? pIface : nullptr, szBind.IsEmpty() ? nullptr : szBind.GetString(),
-                              &bBroadcastDeaf, ClaimsStm32Datagram))
-            throw 1;
+        if (!OpenForDiscovery(pIface, pszBindIp, &bBroadcastDeaf, ClaimsStm32Datagram)) throw 1;
         if (bBroadcastDeaf) {
             WriteLnWarnToLog(L"CZevlinStm32Socket::CZevlinStm32Socket() - the system refused to tie the socket to device %hs, "
-                             L"so it is bound to %s: replies sent by broadcast cannot be received on it",
-                             pIface->szName, szIfaceIp);
+                             L"so it is bound to %hs: replies sent by broadcast cannot be received on it",
+                             pIface->szName, pIface->AddressText());
         }
     } catch (int) {
         WriteLnErrToLog(L"CZevlinStm32Socket::CZevlinStm32Socket() - Chyba, nezdarilo se Create() nebo Bind() socketu (IP: %s, "
                         L"errcode: %i, bUseIPAsIfaceIP:%i) (neni NBFinder uz otevren?)",
-                        bTargetValid ? szTargetIp : CString(L"broadcast"), GetLastError(), bUseIPAsIfaceIP);
+                        pbyTarget ? szTarget : CString(L"broadcast"), GetLastError(), bUseIPAsIfaceIP);
         nResult = 0;
     }
     if (pbInitSucc) *pbInitSucc = nResult;
 }
 
 int CZevlinStm32Socket::SendToDevice(const void* pData, int nLen, int* pnErrCode) {
-    const int n = SendRequest(pData, nLen);
-    const int ok = n == nLen ? 1 : 0;
+    const int ok = SendWholeRequest(*this, pData, nLen);
     if (pnErrCode) *pnErrCode = ok ? 0 : GetLastError();
     return ok;
 }
 
-void CZevlinStm32Socket::OnReceive(int /*nErrorCode*/) {
-    BYTE buf[kReceiveMax + 4];
-    sockaddr_in from{};
-    const int n = ReceiveAndRelay(m_pOwner, buf, kReceiveMax, &from, L"CZevlinStm32Socket");
-    if (n > 0 && m_pOwner) m_pOwner->ProcessPacket(buf, n, &from, nullptr);
+void CZevlinStm32Socket::OnReceive(int /*nErrorCode*/) { ReceiveRelayAndHandOn(kReceiveMax, L"CZevlinStm32Socket"); }
+
+std::unique_ptr<IDiscoveryTransport> MakeStm32SocketTransport() {
+    return std::make_unique<CZevlinSocketTransport>(
+        [](const DiscoveryPortSetup& setup, int* pbInitSucc, CZevlinSocketTransport* pTransport) {
+            return std::make_unique<CZevlinStm32Socket>(setup, pbInitSucc, pTransport);
+        });
 }

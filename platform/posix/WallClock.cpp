@@ -14,11 +14,13 @@ std::int64_t SystemWallMs() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-std::int64_t SystemTickMs() {
+std::int64_t SystemTickUs() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
+
+std::int64_t SystemTickMs() { return SystemTickUs() / 1000; }
 
 constinit std::atomic<Source> g_wall{nullptr};
 constinit std::atomic<Source> g_tick{nullptr};
@@ -38,6 +40,11 @@ std::int64_t WallNowMs() {
 std::int64_t TickNowMs() {
     const Source s = g_tick.load();
     return s ? s() : SystemTickMs();
+}
+
+std::int64_t TickNowUs() {
+    const Source s = g_tick.load();
+    return s ? s() * 1000 : SystemTickUs();
 }
 
 Source SetWallSource(Source source) { return g_wall.exchange(source); }

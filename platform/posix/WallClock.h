@@ -16,6 +16,9 @@ using Source = std::int64_t (*)();
 std::int64_t WallNowMs();
 // Monotonic milliseconds (never goes back; unrelated to the date).
 std::int64_t TickNowMs();
+// The same clock in microseconds, for deadlines that must not come a fraction of a millisecond early
+// (an installed source: its milliseconds times 1000).
+std::int64_t TickNowUs();
 
 // Install a source (null: the system clock again); returns the one it replaces.
 Source SetWallSource(Source source);

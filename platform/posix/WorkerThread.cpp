@@ -1,6 +1,7 @@
 #include "platform/posix/WorkerThread.h"
 
 #include "platform/posix/UdpSocket.h"
+#include "platform/posix/WallClock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,11 +22,6 @@ std::atomic<UINT_PTR> g_nextTimerId{0x7F00};
 
 // Datagrams read before a tick at most, so a flood cannot hold a tick off for ever.
 constexpr int kMaxDrainedBeforeTick = 1 << 16;
-
-DWORD TickNow() {
-    using namespace std::chrono;
-    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 } // namespace
 
@@ -114,7 +110,7 @@ UINT_PTR CWorkerThread::SetTimer(HWND hWnd, UINT_PTR /*nIDEvent*/, UINT nElapse,
     const UINT_PTR id = g_nextTimerId.fetch_add(1);
     {
         std::lock_guard<std::mutex> g(m_mutex);
-        m_timers.push_back(Timer{id, elapse, lpTimerFunc, std::chrono::steady_clock::now() + std::chrono::milliseconds(elapse)});
+        m_timers.push_back(Timer{id, elapse, lpTimerFunc, zf::clock::TickNowUs() + std::int64_t{elapse} * 1000});
     }
     Wake();
     return id;
@@ -170,7 +166,7 @@ int CWorkerThread::ExitInstance() { return 0; }
 BOOL CWorkerThread::OnThreadMessage(UINT, WPARAM, CThreadParam&) { return FALSE; }
 
 void CWorkerThread::OnThreadTimer(UINT_PTR nIDEvent, TIMERPROC lpTimerFunc) {
-    if (lpTimerFunc) lpTimerFunc(nullptr, WM_TIMER, nIDEvent, TickNow());
+    if (lpTimerFunc) lpTimerFunc(nullptr, WM_TIMER, nIDEvent, static_cast<DWORD>(zf::clock::TickNowMs()));
 }
 
 void CWorkerThread::ThreadMain() {
@@ -316,13 +312,12 @@ int CWorkerThread::PollTimeoutMs() {
     std::lock_guard<std::mutex> g(m_mutex);
     if (!m_queue.empty() || !m_notifiedReadable.empty()) return 0;
     if (m_timers.empty()) return -1;
-    auto next = m_timers.front().due;
-    for (const Timer& t : m_timers) next = std::min(next, t.due);
-    const auto now = std::chrono::steady_clock::now();
+    std::int64_t next = m_timers.front().dueUs;
+    for (const Timer& t : m_timers) next = std::min(next, t.dueUs);
+    const std::int64_t now = zf::clock::TickNowUs();
     if (next <= now) return 0;
     // Round up, so the loop does not wake a moment early and spin until the deadline.
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now + std::chrono::microseconds(999)).count();
-    return static_cast<int>(std::min<long long>(ms, 60000));
+    return static_cast<int>(std::min<std::int64_t>((next - now + 999) / 1000, 60000));
 }
 
 void CWorkerThread::FireDueTimers() {
@@ -331,9 +326,9 @@ void CWorkerThread::FireDueTimers() {
         bool found = false;
         {
             std::lock_guard<std::mutex> g(m_mutex);
-            const auto now = std::chrono::steady_clock::now();
+            const std::int64_t now = zf::clock::TickNowUs();
             for (Timer& t : m_timers) {
-                if (t.due <= now && (!found || t.due < due.due)) {
+                if (t.dueUs <= now && (!found || t.dueUs < due.dueUs)) {
                     due = t;
                     found = true;
                 }
@@ -342,8 +337,8 @@ void CWorkerThread::FireDueTimers() {
             for (Timer& t : m_timers) {
                 if (t.id == due.id) {
                     // The next tick counts from this deadline; a late loop gets one tick, not a burst.
-                    t.due += std::chrono::milliseconds(t.elapse);
-                    if (t.due <= now) t.due = now + std::chrono::milliseconds(t.elapse);
+                    t.dueUs += std::int64_t{t.elapse} * 1000;
+                    if (t.dueUs <= now) t.dueUs = now + std::int64_t{t.elapse} * 1000;
                 }
             }
         }

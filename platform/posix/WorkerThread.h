@@ -116,8 +116,14 @@ public:
     // Thread timer of this loop (hWnd must be null): ticks every nElapse ms until killed. As on the
     // platform, nIDEvent is ignored for a new timer and the system chooses the id, which is returned
     // (0 on failure). Call from the worker's own thread; other threads may call too.
+    // Timers run on the tick clock (zf::clock::TickNowMs), so a test that fixes that clock decides when
+    // they are due.
     UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpTimerFunc);
     BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
+    // Gives the timers that are due by the tick clock their ticks, on the calling thread, after reading
+    // what waits on the sockets: what the loop does after each wait. The loop calls it itself; a test
+    // calls it for a worker whose loop it never started, to drive that worker's timers by a fixed clock.
+    void FireDueTimers();
 
     // The worker whose loop runs on the calling thread, or null.
     static CWorkerThread* GetCurrent();
@@ -161,7 +167,7 @@ private:
         UINT_PTR id;
         UINT elapse;
         TIMERPROC proc;
-        std::chrono::steady_clock::time_point due;
+        std::int64_t dueUs;  // on the tick clock (zf::clock::TickNowUs)
     };
     struct Watched {
         CUdpSocket* socket;
@@ -178,7 +184,6 @@ private:
     void DrainSockets();
     bool StillWatched(const Watched& w);
     int PollTimeoutMs();
-    void FireDueTimers();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_cvStart;

@@ -1,4 +1,5 @@
 #include "platform/posix/UdpSocket.h"
+#include "platform/posix/WallClock.h"
 #include "platform/posix/WorkerThread.h"
 
 #include "platform/PrivateNetns.h"
@@ -157,6 +158,35 @@ TEST(WorkerThread, TimerTicksUntilKilledWithASystemChosenId) {
     const auto third = std::chrono::duration_cast<std::chrono::milliseconds>(ticks[2].second - start).count();
     EXPECT_GE(third, 300);
     EXPECT_LT(third, 550);
+}
+
+TEST(WorkerThread, TimersFollowTheTickClock) {
+    // A loop that is never started, driven as its thread would drive it: the timers are due by the tick
+    // clock, which the test holds still and moves.
+    zf::clock::ScopedFixedClock clock(0, true);
+    RecordingLoop loop;
+    std::vector<UINT_PTR> ticks;
+    loop.onTimer = [&](UINT_PTR id) { ticks.push_back(id); };
+    const UINT_PTR id = loop.SetTimer(nullptr, 1, 1500, nullptr);
+    ASSERT_NE(id, 0u);
+    const struct {
+        int advanceMs;
+        size_t ticksAfter;
+    } steps[] = {{1499, 0}, {1, 1}, {1499, 1}, {1, 2}, {4000, 3}};  // a late loop gets one tick, not a burst
+    for (const auto& step : steps) {
+        clock.Advance(step.advanceMs);
+        loop.FireDueTimers();
+        EXPECT_EQ(ticks.size(), step.ticksAfter) << step.advanceMs;
+    }
+    EXPECT_EQ(ticks, std::vector<UINT_PTR>(3, id));
+    // The next tick counts from the late one.
+    clock.Advance(1499);
+    loop.FireDueTimers();
+    EXPECT_EQ(ticks.size(), 3u);
+    ASSERT_TRUE(loop.KillTimer(nullptr, id));
+    clock.Advance(10000);
+    loop.FireDueTimers();
+    EXPECT_EQ(ticks.size(), 3u);
 }
 
 // A loop with one UDP socket on the loopback that notes every datagram it reads.

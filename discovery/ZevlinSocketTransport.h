@@ -1,0 +1,42 @@
+// The discovery workers' real transport: the system's interface list, and ports that are the protocol's
+// own sockets (CNetBurnSocket or CZevlinStm32Socket). It keeps what those sockets share within one
+// worker: the relay socket on the loopback (a socket tied to a device cannot reach 127.0.0.1) and the
+// receiving socket of each device, which a second address of the device shares.
+//
+// Lives on the worker's thread with the worker; its sockets are closed before it goes.
+#pragma once
+
+#include "discovery/DiscoveryPort.h"
+
+#include <memory>
+#include <vector>
+
+class CUdpSocket;
+class CZevlinDiscoverySocket;
+
+class CZevlinSocketTransport : public IDiscoveryTransport {
+public:
+    // Makes the protocol's socket for a setup, handing it this transport.
+    using SocketMaker = std::function<std::unique_ptr<CZevlinDiscoverySocket>(const DiscoveryPortSetup& setup,
+                                                                              int* pbInitSucc,
+                                                                              CZevlinSocketTransport* pTransport)>;
+
+    explicit CZevlinSocketTransport(SocketMaker fnMake);
+    ~CZevlinSocketTransport() override;
+    CZevlinSocketTransport(const CZevlinSocketTransport&) = delete;
+    CZevlinSocketTransport& operator=(const CZevlinSocketTransport&) = delete;
+
+    int ListInterfaces(INTERFACE_INFO* pOut, int nMax) override;
+    std::unique_ptr<IDiscoveryPort> OpenPort(const DiscoveryPortSetup& setup, int* pbInitSucc) override;
+
+    // For its sockets: an open socket that receives for the device nIndex (null: none yet), the relay
+    // send (its result; nobody looks at it), and a socket going away.
+    const CUdpSocket* FindDeviceReceiver(unsigned nIndex) const;
+    int SendRelay(const void* pData, int nLen, const sockaddr_in& to);
+    void Forget(const CZevlinDiscoverySocket* pSocket);
+
+private:
+    SocketMaker m_fnMake;
+    std::vector<CZevlinDiscoverySocket*> m_sockets;  // those it opened that still exist
+    std::unique_ptr<CUdpSocket> m_pRelaySocket;
+};
