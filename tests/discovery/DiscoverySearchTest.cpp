@@ -7,6 +7,7 @@
 #include "tools/testsupport/SimLog.h"
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
@@ -30,95 +31,105 @@ struct TwoNetworks {
     }
 };
 
+// The unit simulator on two networks: an STM32 unit answering by broadcast on the first; an STM32 unit
+// answering by unicast and a NetBurner unit on the second. Each unit is listed once.
 TEST(DiscoverySearch, TwoNetworksListEachUnitOnceInBothProtocols) {
-    ZF_REQUIRE_PRIVATE_NETNS();
-    TwoNetworks net;
-    ASSERT_TRUE(net.Build());
-    // Network 1: an STM32 unit that answers by broadcast. Network 2: a unit that answers by unicast in both
-    // protocols.
-    FakeUnit unitA(net.a, [](FakeUnit& u, const FakeUnit::Bytes& req, const sockaddr_in&) {
-        if (!zf::test::IsStm32Request(req)) return;
-        const sZevSet ans = zf::test::Stm32Answer("10.71.1.2", 0x01);
-        u.Send(&ans, sizeof(ans), "255.255.255.255");
-    });
-    FakeUnit unitB(net.b, [](FakeUnit& u, const FakeUnit::Bytes& req, const sockaddr_in& from) {
-        if (zf::test::IsStm32Request(req)) {
-            const sZevSet ans = zf::test::Stm32Answer("10.71.2.2", 0x02);
-            u.Send(FakeUnit::Bytes(reinterpret_cast<const unsigned char*>(&ans), reinterpret_cast<const unsigned char*>(&ans) + 328), from);
-        } else if (zf::test::IsNBurnRequest(req)) {
-            u.Send(zf::test::NetbReply("10.71.2.2", 0x07, "SB70LC", "ZevGate"), from);
-        }
-    });
-    ASSERT_TRUE(unitA.Ok() && unitB.Ok());
+    zf::test::NetNsFixture sims;
+    ZF_NETNS_ENTER_OR_SKIP(sims, 2);
+    const std::string h1 = sims.AddHost(1, {"10.77.1.10"});
+    const std::string h2 = sims.AddHost(2, {"10.77.2.10", "10.77.2.20"});
+    ASSERT_GE(sims.StartSim(h1, {"--stm32", "ip=10.77.1.10,mac=00-1A-2B-3C-4D-01,bcast,name=Hall"}), 0) << sims.Error();
+    ASSERT_GE(sims.StartSim(h2, {"--stm32", "ip=10.77.2.10,mac=00-1A-2B-3C-4D-02,name=Stage", "--nb",
+                                 "ip=10.77.2.20,mac=00-03-F4-00-00-07,module=SB70LC,app=ZevGate"}),
+              0)
+        << sims.Error();
 
     CZevlinStm32Finder stm(0);
     CZevlinNBurnFinder nb;
     std::string log;
     ASSERT_NO_FATAL_FAILURE(zf::test::SearchBothProtocols(stm, nb, &log));
 
-    EXPECT_EQ(List1IPs(stm), (std::vector<std::string>{"10.71.1.2", "10.71.2.2"}));
+    EXPECT_EQ(List1IPs(stm), (std::vector<std::string>{"10.77.1.10", "10.77.2.10"}));
     EXPECT_EQ(stm.GetList2Count(), 2);
     CString mac;
     ZevlinInfo rec;
     stm.GetRecordAtList(0, 0, &mac, nullptr, &rec);
     EXPECT_EQ(mac, L"00-1A-2B-3C-4D-01");
+    EXPECT_EQ(rec.szDeviceName, L"Hall");
     EXPECT_EQ(rec.szAdditInfo, L"FW v.2.15");
     ASSERT_EQ(nb.GetList1Count(), 1);
-    EXPECT_EQ(nb.GetRecordAtList(0, 0, &mac, nullptr, &rec), L"10.71.2.2");
+    EXPECT_EQ(nb.GetRecordAtList(0, 0, &mac, nullptr, &rec), L"10.77.2.20");
     EXPECT_EQ(mac, L"00-03-F4-00-00-07");
     EXPECT_EQ(rec.szPlatformName, L"SB70LC");
     EXPECT_EQ(rec.bIsDHCP, 0);
 
-    for (const char* line : {"CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 1/3, IP: 10.71.1.1, bind socketu: 1, poslano: 1",
-                             "CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 2/3, IP: 10.71.2.1, bind socketu: 1, poslano: 1",
+    for (const char* line : {"CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 1/3, IP: 10.77.1.1, bind socketu: 1, poslano: 1",
+                             "CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 2/3, IP: 10.77.2.1, bind socketu: 1, poslano: 1",
                              "CZevlinStm32FinderThread::SearchingBody_UdpBroadcast() - NetIf: 3/3, IP: 127.0.0.1, bind socketu: 1, poslano: 0",
-                             "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: 1/3, IP: 10.71.1.1, bind socketu: 1, poslano: 1",
-                             "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: 2/3, IP: 10.71.2.1, bind socketu: 1, poslano: 1",
-                             "CZevlinNBurnFinderThread::ProcessPacket() - nalezla 1-ty Zevlin: MAC: [00-03-F4-00-00-07]  IP:10.71.2.2  SB70LC:ZevGate",
-                             "CZevlinStm32FinderThread::ProcessPacket() - prisla zprava z Zevlinu IP 10.71.1.2, action: A",
-                             "CZevlinStm32Socket::OnReceive() - 10.71.1.2"})
+                             "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: 1/3, IP: 10.77.1.1, bind socketu: 1, poslano: 1",
+                             "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: 2/3, IP: 10.77.2.1, bind socketu: 1, poslano: 1",
+                             "CZevlinNBurnFinderThread::ProcessPacket() - nalezla 1-ty Zevlin: MAC: [00-03-F4-00-00-07]  IP:10.77.2.20  SB70LC:ZevGate",
+                             "CZevlinStm32FinderThread::ProcessPacket() - prisla zprava z Zevlinu IP 10.77.1.10, action: A",
+                             "CZevlinStm32Socket::OnReceive() - 10.77.1.10"})
         EXPECT_TRUE(Contains(log, line)) << line << "\n" << log;
     // The loopback gets no NetBurner socket and no line.
     EXPECT_FALSE(Contains(log, "CZevlinNBurnFinderThread::SearchingBody_UdpBroadcast() - NetIf: 3/3"));
     // Our own request heard back is not a reply.
-    EXPECT_TRUE(Contains(log, "nenalezla Zevlin na IP: 10.71.1.1 (zprava delky 153B)"));
+    EXPECT_TRUE(Contains(log, "nenalezla Zevlin na IP: 10.77.1.1 (zprava delky 153B)"));
 }
 
-TEST(DiscoverySearch, RelaysEveryReplyWithTheSenderAddressToTheLocalListener) {
+// Each protocol's socket takes datagrams up to its own limit (NetBurner 1024 bytes, STM32 2048): one of
+// exactly the limit is relayed to the local listener with the sender's address appended and parsed; one
+// byte more is dropped, neither relayed nor parsed.
+TEST(DiscoverySearch, RelaysEveryDatagramUpToEachProtocolsLimitWithTheSenderAddress) {
     ZF_REQUIRE_PRIVATE_NETNS();
     TwoNetworks net;
     ASSERT_TRUE(net.Build());
     CUdpSocket listener;
     ASSERT_TRUE(listener.Create(20035, "127.0.0.1", FALSE));
+    // A valid reply of each protocol padded to its limit, then the same one byte longer.
     FakeUnit unitA(net.a, [](FakeUnit& u, const FakeUnit::Bytes& req, const sockaddr_in& from) {
-        if (!zf::test::IsStm32Request(req)) return;
-        FakeUnit::Bytes big(2048, 0xAB);  // a valid answer padded to the largest datagram a socket takes
-        const sZevSet ans = zf::test::Stm32Answer("10.71.1.2", 0x01);
-        std::memcpy(big.data(), &ans, sizeof(ans));
-        u.Send(big, from);
-        FakeUnit::Bytes tooBig(2049, 0xCD);  // one byte more: dropped, neither relayed nor parsed
-        u.Send(tooBig, from);
+        FakeUnit::Bytes reply;
+        if (zf::test::IsStm32Request(req)) {
+            const sZevSet ans = zf::test::Stm32Answer("10.71.1.2", 0x01);
+            reply.assign(reinterpret_cast<const unsigned char*>(&ans), reinterpret_cast<const unsigned char*>(&ans) + sizeof(ans));
+            reply.resize(2048, 0xAB);
+        } else if (zf::test::IsNBurnRequest(req)) {
+            reply = zf::test::NetbReply("10.71.1.2", 0x05, "SB70LC", "ZevGate");
+            reply.resize(1024, 0xAB);
+        } else {
+            return;
+        }
+        u.Send(reply, from);
+        reply.push_back(0xCD);
+        u.Send(reply, from);
     });
     ASSERT_TRUE(unitA.Ok());
+    // The lengths of the relayed datagrams that came from the unit (our own requests heard back aside).
+    auto relayedFromUnit = [&] {
+        std::vector<size_t> sizes;
+        FakeUnit::Bytes buf(4096);
+        sockaddr_in from{};
+        const unsigned char unit[4] = {10, 71, 1, 2};
+        for (int n; (n = listener.ReceiveFrom(buf.data(), static_cast<int>(buf.size()), &from)) >= 0;)
+            if (n >= 4 && std::memcmp(buf.data() + n - 4, unit, 4) == 0) sizes.push_back(static_cast<size_t>(n));
+        return sizes;
+    };
     CZevlinStm32Finder stm(0);
-    ASSERT_EQ(stm.StartZevlinSearching(), 1);
-    EXPECT_EQ(stm.FinishZevlinSearching(5000), 1);
-    EXPECT_EQ(stm.GetList1Count(), 1);
-    std::vector<FakeUnit::Bytes> got;
-    FakeUnit::Bytes buf(4096);
-    sockaddr_in from{};
-    for (int n; (n = listener.ReceiveFrom(buf.data(), static_cast<int>(buf.size()), &from)) >= 0;)
-        got.emplace_back(buf.begin(), buf.begin() + n);
-    const unsigned char unit[4] = {10, 71, 1, 2};
-    int fromUnit = 0;
-    for (const auto& d : got) {
-        ASSERT_GE(d.size(), 4u);
-        if (std::memcmp(d.data() + d.size() - 4, unit, 4) != 0) continue;  // our own requests heard back
-        ++fromUnit;
-        EXPECT_EQ(d.size(), 2052u);
-        EXPECT_EQ(std::memcmp(d.data(), "ZEVUN2PC", 8), 0);
+    CZevlinNBurnFinder nb;
+    struct Case {
+        const char* protocol;
+        std::function<int()> search;  // the units listed
+        size_t relayed;               // the limit and the four address bytes
+    };
+    const Case cases[] = {
+        {"STM32", [&] { return stm.StartZevlinSearching() && stm.FinishZevlinSearching(5000) ? stm.GetList1Count() : -1; }, 2052},
+        {"NetBurner", [&] { return nb.StartZevlinSearching(0, 0, 0) && nb.FinishZevlinSearching(5000) ? nb.GetList1Count() : -1; }, 1028},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.search(), 1) << c.protocol;
+        EXPECT_EQ(relayedFromUnit(), std::vector<size_t>{c.relayed}) << c.protocol;
     }
-    EXPECT_EQ(fromUnit, 1);
 }
 
 TEST(DiscoverySearch, TheThirdTickEndsTheSearchFourAndAHalfSecondsAfterTheRequest) {
@@ -146,8 +157,8 @@ TEST(DiscoverySearch, TheThirdTickEndsTheSearchFourAndAHalfSecondsAfterTheReques
     const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_GE(tookMs, 4400);
     EXPECT_LT(tookMs, 5400);
-    while (!sentLate) std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(zf::test::WaitUntil([&] { return sentLate.load() == 1; }, 5000));
+    std::this_thread::sleep_for(100ms);  // time for the late answer to be taken, were its socket still open
     ASSERT_EQ(stm.GetList1Count(), 1);
     CString mac;
     stm.GetRecordAtList(0, 0, &mac, nullptr, nullptr);

@@ -3,7 +3,6 @@
 // may sleep and send what it likes through Send().
 #pragma once
 
-#include "core/Crc32.h"
 #include "discovery/stm32/ZevSet.h"
 #include "platform/PrivateNetns.h"
 #include "platform/posix/UdpSocket.h"
@@ -68,6 +67,17 @@ private:
     std::thread m_thread;
 };
 
+// CRC-32 (IEEE 802.3, reflected), written here bit by bit so that the fake units do not use the product's
+// own CRC to make their answers look right.
+inline uint32_t ReferenceCrc32(const void* data, size_t len) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < len; ++i) {
+        crc ^= static_cast<const unsigned char*>(data)[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
 // An STM32 answer of the unit at ip with its MAC's last byte, CRC made good.
 inline sZevSet Stm32Answer(const char* ip, unsigned char macLast, char action = 'A') {
     sZevSet rec;
@@ -86,7 +96,7 @@ inline sZevSet Stm32Answer(const char* ip, unsigned char macLast, char action = 
     std::memcpy(rec.unitName, "ZevSerial", 9);
     rec.versionFW[0] = 2;
     rec.versionFW[1] = 15;
-    rec.crc32.Set(CalcCrc32(&rec, 324));
+    rec.crc32.Set(ReferenceCrc32(&rec, 324));
     return rec;
 }
 

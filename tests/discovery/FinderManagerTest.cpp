@@ -3,15 +3,18 @@
 #include "discovery/ZevlinFinderManager.h"
 
 #include "DeviceListFakes.h"
+#include "FinderSearch.h"
 #include "PortHolder.h"
+#include "support/UnitPages.h"
+#include "tools/testsupport/HttpSim.h"
 #include "discovery/stm32/Stm32Record.h"
-#include "discovery/stm32/Stm32Requests.h"
 #include "discovery/netburner/ZevlinNBurnFinder.h"
 #include "discovery/stm32/ZevlinStm32Finder.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
@@ -102,6 +105,14 @@ TEST_F(FinderManagerNet, FindAllMergesBothProtocolsSortedWithNetBurnerFirst) {
     StartSim({"--nb", "ip=10.77.1.10,mac=00-03-F4-0A-0B-0C,module=SB70LC", "--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03",
               "--stm32", std::string("ip=10.77.1.10,mac=") + kMac10 + ",name=Hall", "--stm32",
               "ip=10.77.1.11,mac=00-1A-2B-3C-4D-5F,name=Kitchen"});
+    // A two-head gateway whose web pages say so, on a host of its own with a web server.
+    const std::string gatewayHost = net.AddHost(1, {"10.77.1.30"});
+    ASSERT_FALSE(gatewayHost.empty()) << net.Error();
+    ASSERT_GE(net.StartSim(gatewayHost, {"--nb", "ip=10.77.1.30,mac=00-03-F4-01-02-30"}), 0) << net.Error();
+    std::filesystem::create_directories(net.TempDir() + "/www");
+    zf::test::WriteTestFile(net, "www/aindex.html", zf::test::AIndexPage{}.Html());  // both heads: ports 23 and 24
+    zf::test::HttpSim web(net, gatewayHost, {"--root", net.TempDir() + "/www"});
+    ASSERT_TRUE(web.Ok()) << web.Error();
     CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
     FakeListBox list;
     FakeCountWnd count;
@@ -113,18 +124,19 @@ TEST_F(FinderManagerNet, FindAllMergesBothProtocolsSortedWithNetBurnerFirst) {
     EXPECT_EQ(ok, 1);
     EXPECT_GT(took, 8.0);  // two searches in turn, about 4.5 s each
     EXPECT_LT(took, 11.5);
-    EXPECT_EQ(count.text, L"4");
-    ASSERT_EQ(list.lines.size(), 4u);
+    EXPECT_EQ(count.text, L"5");
+    ASSERT_EQ(list.lines.size(), 5u);
     EXPECT_TRUE(StartsWith(list.lines[0], L"10.77.1.10      00-03-F4-0A-0B-0C  [SB70LC]")) << list.lines[0].GetString();
     EXPECT_TRUE(StartsWith(list.lines[1], L"10.77.1.10      00-1A-2B-3C-4D-5E  [Stm32]")) << list.lines[1].GetString();
     EXPECT_TRUE(StartsWith(list.lines[2], L"10.77.1.11      00-1A-2B-3C-4D-5F  [Stm32]")) << list.lines[2].GetString();
     EXPECT_TRUE(StartsWith(list.lines[3], L"10.77.1.20      00-03-F4-01-02-03  [SIMMOD70]")) << list.lines[3].GetString();
+    EXPECT_TRUE(StartsWith(list.lines[4], L"10.77.1.30      00-03-F4-01-02-30  [SIMMOD70]")) << list.lines[4].GetString();
     EXPECT_TRUE(Has(list.lines[0], L"duplicit IP!"));
     EXPECT_TRUE(Has(list.lines[1], L"duplicit IP!"));
     EXPECT_FALSE(Has(list.lines[2], L"duplicit IP!"));
     EXPECT_TRUE(Has(out, "CZevlinFinderDlg::OnButtonFind() - start met. NBurn"));
     EXPECT_TRUE(Has(out, "CZevlinFinderDlg::OnButtonFind() - start met. Stm32"));
-    EXPECT_TRUE(Has(out, "CZevlinFinderManager::StartZevlinSearchingAndWait(NBurn+Stm32) - pocet polozek v m_lstZevlinList_IP(s): 4, "
+    EXPECT_TRUE(Has(out, "CZevlinFinderManager::StartZevlinSearchingAndWait(NBurn+Stm32) - pocet polozek v m_lstZevlinList_IP(s): 5, "
                          "m_lstZevlinList2_IPPorts(s): 2, hledani skoncilo samo: a"))  // no NetBurner port list without ports
         << out;
 
@@ -138,22 +150,44 @@ TEST_F(FinderManagerNet, FindAllMergesBothProtocolsSortedWithNetBurnerFirst) {
     EXPECT_EQ(rec.szDeviceName, L"Hall");
     EXPECT_EQ(mgr.GetRecord(0, 3, &mac, &stm, nullptr), L"10.77.1.20");
     EXPECT_EQ(stm, 0);
-    EXPECT_EQ(mgr.GetRecord(0, 4, &mac, &stm, &rec), L"");
+    EXPECT_EQ(mgr.GetRecord(0, 5, &mac, &stm, &rec), L"");
     EXPECT_EQ(stm, 0);
     EXPECT_EQ(rec.szIP, L"0.0.0.0");
-    EXPECT_EQ(mgr.GetNBurnList1Count(), 2);
+    EXPECT_EQ(mgr.GetNBurnList1Count(), 3);
     EXPECT_EQ(mgr.GetStm32List1Count(), 2);
 
-    // The port view counts units under "Found:" and lists one line per unit and port.
+    // With ports shown both port lists are merged: the NetBurner units as their web pages describe them,
+    // the two-head gateway once per head; "Found:" still counts units.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mgr.FindAndFillList(3, 1, 0, &list, &count), 1);
+    const std::string withPorts = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count.text, L"5");
+    const std::vector<CString> expected = {
+        L"10.77.1.10          00-03-F4-0A-0B-0C  [SB70LC] Unknown   [connect to web failed!] duplicit IP!",
+        L"10.77.1.10 :10001   00-1A-2B-3C-4D-5E  [Stm32] Quorvel   [Hall] [FW v.2.15] duplicit IP!",
+        L"10.77.1.11 :10001   00-1A-2B-3C-4D-5F  [Stm32] Quorvel   [Kitchen] [FW v.2.15]",
+        L"10.77.1.20          00-03-F4-01-02-03  [SIMMOD70] Unknown   [connect to web failed!]",
+        L"10.77.1.30 :23      00-03-F4-01-02-30  [SIMMOD70] Halvoria  [Hall North]",
+        L"10.77.1.30 :24      00-03-F4-01-02-30  [SIMMOD70] Halvoria  [Hall North]",
+    };
+    EXPECT_EQ(list.lines, expected);
+    EXPECT_TRUE(Has(withPorts, "CZevlinFinderManager::StartZevlinSearchingAndWait(NBurn+Stm32) - pocet polozek v m_lstZevlinList_IP(s): 5, "
+                               "m_lstZevlinList2_IPPorts(s): 6, hledani skoncilo samo: a"))
+        << withPorts;
+    EXPECT_EQ(mgr.GetRecord(1, 5, &mac, &stm, &rec), L"10.77.1.30");  // the selection is a port line
+    EXPECT_EQ(rec.nListenPort1, 24);
+    EXPECT_EQ(rec.bListenCheck0, 0);
     int units = 0;
-    EXPECT_EQ(mgr.FillDeviceList(1, &list, &units), mgr.GetNBurnList2Count() + mgr.GetStm32List2Count());
-    EXPECT_EQ(units, 4);
+    EXPECT_EQ(mgr.FillDeviceList(1, &list, &units), 6);
+    EXPECT_EQ(units, 5);
     EXPECT_EQ(mgr.FillDeviceList(1, nullptr, &units), -1);
 }
 
 TEST_F(FinderManagerNet, MethodsOneAndTwoAskOneProtocolAndMethodZeroNothing) {
     if (!Enter({"10.77.1.10"})) return;
-    StartSim({"--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03", "--stm32", std::string("ip=10.77.1.10,mac=") + kMac10});
+    // Two NetBurner units on one address (different MACs): the NetBurner search alone marks them.
+    StartSim({"--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03", "--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-09", "--stm32",
+              std::string("ip=10.77.1.10,mac=") + kMac10});
     CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
     FakeListBox list;
     FakeCountWnd count;
@@ -169,8 +203,11 @@ TEST_F(FinderManagerNet, MethodsOneAndTwoAskOneProtocolAndMethodZeroNothing) {
     t0 = Clock::now();
     EXPECT_EQ(mgr.FindAndFillList(1, 0, 0, &list, &count), 1);
     EXPECT_LT(SecondsSince(t0), 7.0);
-    ASSERT_EQ(list.lines.size(), 1u);
-    EXPECT_TRUE(StartsWith(list.lines[0], L"10.77.1.20")) << list.lines[0].GetString();
+    ASSERT_EQ(list.lines.size(), 2u);
+    EXPECT_TRUE(StartsWith(list.lines[0], L"10.77.1.20      00-03-F4-01-02-03")) << list.lines[0].GetString();
+    EXPECT_TRUE(StartsWith(list.lines[1], L"10.77.1.20      00-03-F4-01-02-09")) << list.lines[1].GetString();
+    EXPECT_TRUE(Has(list.lines[0], L"duplicit IP!")) << list.lines[0].GetString();
+    EXPECT_TRUE(Has(list.lines[1], L"duplicit IP!")) << list.lines[1].GetString();
     EXPECT_EQ(Received(log, "BURN").size(), 1u);
     EXPECT_EQ(Received(log, "ZEVPC2UN").size(), 1u);  // only the earlier STM32 search
 
@@ -178,7 +215,7 @@ TEST_F(FinderManagerNet, MethodsOneAndTwoAskOneProtocolAndMethodZeroNothing) {
     t0 = Clock::now();
     EXPECT_EQ(mgr.FindAndFillList(0, 0, 0, &list, &count), 0);
     EXPECT_LT(SecondsSince(t0), 0.5);
-    EXPECT_EQ(list.lines.size(), 1u);
+    EXPECT_EQ(list.lines.size(), 2u);
     EXPECT_EQ(count.text, L"-1");
     EXPECT_EQ(mgr.FindAndFillList(2, 0, 0, nullptr, &count), 0);  // no list box
     EXPECT_EQ(count.text, L"-1");
@@ -227,18 +264,25 @@ TEST_F(FinderManagerNet, Stm32NewIPIsWrittenAndCountsAsDoneWhenSent) {
     ASSERT_EQ(list.lines.size(), 2u);
 
     // Confirmed: the unit's 'C' ends the wait long before the third tick.
+    testing::internal::CaptureStderr();
     auto t0 = Clock::now();
     EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.10", kMac10W, L"10.77.1.50"), 1);
     EXPECT_LT(SecondsSince(t0), 2.0);
+    const std::string out = testing::internal::GetCapturedStderr();
+    for (const char* line : {"CZevlinStm32FinderThread::RecreateSocketsAndUDPSend() - NetIf: 1/2 (IfaceIP: 10.77.1.1), Send to IP: "
+                             "255.255.255.255, bind socketu: 1, poslano: 1",
+                             "CZevlinStm32FinderThread::RecreateSocketsAndUDPSend() - NetIf: 2/2 (IfaceIP: 127.0.0.1), Send to IP: "
+                             "255.255.255.255, bind socketu: 1, poslano: 0"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
     const auto writes = Received(log, "ZEVPC2UN");
     ASSERT_FALSE(writes.empty());
-    const Bytes& w = writes.back().data;
-    ASSERT_EQ(w.size(), 328u);
-    EXPECT_EQ(w[14], 'W');
-    sZevSet expected;
-    ASSERT_EQ(BuildStm32NewIPRecord(L"10.77.1.50", &expected), 1);
-    ASSERT_EQ(StampStm32WriteRequest(&expected, L"10.77.1.10", kMac10W, static_cast<uint16_t>(w[15] | w[16] << 8)), 1);
-    EXPECT_EQ(w, Bytes(ZevBytes(expected), ZevBytes(expected) + kZevSetSize));
+    // The write record, transaction 2 (the search took 1): only ipDeviceAddress 10.77.1.50 flagged.
+    Bytes expected = Hex("5A4556504332554E 0000 0000 4801 57 0200 0000 0A4D010A 001A2B3C4D5E");
+    expected.resize(142, 0);
+    expected.insert(expected.end(), {10, 77, 1, 50, 1});
+    expected.resize(324, 0);
+    expected.insert(expected.end(), {0x72, 0xB8, 0xB5, 0x54});  // CRC-32 0x54B5B872
+    EXPECT_EQ(writes.back().data, expected);
     EXPECT_EQ(writes.back().Field("to"), "255.255.255.255");
     const auto taken = SimLogEntries(log, "EV", "stm32-write");
     ASSERT_EQ(taken.size(), 1u);
@@ -332,6 +376,8 @@ TEST_F(FinderManagerNet, ReadAndWriteSettings) {
     StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10 + ",name=Hall", "--stm32",
               "ip=10.77.1.11,mac=00-1A-2B-3C-4D-5F,from=10.77.1.12", "--stm32", "ip=10.77.1.13,mac=00-1A-2B-3C-4D-60,mute"});
     CZevlinFinderManager mgr(CZevlinFinderManager::kMethodStm32, 0);
+    // The transaction counter about to wrap: the search carries 65535, the first read 0.
+    mgr.m_pStm32Finder->m_pStm32Thrd->m_wTransactionId = 65534;  // before the posted search hands it over
     FakeListBox list;
     ASSERT_EQ(mgr.FindAndFillList(2, 0, 0, &list, nullptr), 1);
 
@@ -346,8 +392,10 @@ TEST_F(FinderManagerNet, ReadAndWriteSettings) {
     GetFirmwareVersion(&out, &answer);
     EXPECT_EQ(answer.action, 'A');
     const auto reads = Received(log, "ZEVPC2UN");
-    ASSERT_FALSE(reads.empty());
+    ASSERT_EQ(reads.size(), 2u);
     EXPECT_EQ(reads.back().Field("to"), "10.77.1.10");  // a read goes to the unit itself
+    EXPECT_EQ(Bytes(reads[0].data.begin() + 15, reads[0].data.begin() + 17), (Bytes{0xFF, 0xFF}));
+    EXPECT_EQ(Bytes(reads[1].data.begin() + 15, reads[1].data.begin() + 17), (Bytes{0x00, 0x00}));
 
     // Answered from another address: refused, but the answer is handed out.
     EXPECT_EQ(mgr.ReadSettings(L"10.77.1.11", L"00-1A-2B-3C-4D-5F", &out), 0);
@@ -391,7 +439,7 @@ TEST_F(FinderManagerNet, AnEarlierEndNobodyWaitedForDoesNotEndTheNextSearch) {
     });
     locked.get_future().wait();
     ASSERT_EQ(finder.StartZevlinSearching(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(zf::test::WaitUntilBlockedOnALock(worker->m_nThreadID));  // in the search, past its reset
     worker->m_evSearchFinished.SetEvent();
     const auto t0 = Clock::now();
     ASSERT_EQ(finder.StartZevlinSearching(), 1);

@@ -5,6 +5,8 @@
 #include "discovery/stm32/ZevlinStm32Finder.h"
 
 #include <chrono>
+#include <fstream>
+#include <sys/syscall.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -41,6 +43,19 @@ bool WaitUntil(Pred pred, int limitMs = 5000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// Waits until the thread tid (of this process) is blocked on a lock, that is waiting in the futex system
+// call, at most limitMs; whether it was.
+inline bool WaitUntilBlockedOnALock(long tid, int limitMs = 5000) {
+    const std::string path = "/proc/self/task/" + std::to_string(tid) + "/syscall";
+    return WaitUntil(
+        [&] {
+            std::ifstream in(path);
+            long number = -1;
+            return (in >> number) && number == SYS_futex;
+        },
+        limitMs);
 }
 
 } // namespace zf::test

@@ -4,8 +4,6 @@
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/Stm32Requests.h"
 
-#include "core/Crc32.h"
-
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -78,8 +76,7 @@ TEST(Stm32NewIPRecord, OneWriteRecordWithOnlyTheNewAddressFlagged) {
     expected.resize(142, 0);
     expected.insert(expected.end(), {10, 0, 0, 7, 1});  // ipDeviceAddress and its flag
     expected.resize(324, 0);                             // every other item and flag 0
-    const uint32_t crc = CalcCrc32(b.data(), 324);
-    expected.insert(expected.end(), {uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16), uint8_t(crc >> 24)});
+    expected.insert(expected.end(), {0x01, 0xB8, 0xDE, 0x43});  // CRC-32 0x43DEB801 of bytes 0 to 323
     EXPECT_EQ(b, expected);
     EXPECT_TRUE(IsZevSetCrcOk(rec));
 }

@@ -1,12 +1,15 @@
 #include "discovery/ZevlinDeviceLists.h"
 
 #include "DeviceListFakes.h"
+#include "discovery/FinderSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -344,11 +347,14 @@ TEST(ZevlinList, BothListLocksAreTakenList1First) {
     ZevlinListLock* lock2 = lists.GetListLockByFlag(1);
     lock1->lock();
     std::atomic<bool> done{false};
+    std::atomic<long> builderTid{0};
     std::thread builder([&] {
+        builderTid = static_cast<long>(::syscall(SYS_gettid));
         lists.CreateZNList2(0);
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(zf::test::WaitUntil([&] { return builderTid != 0; }));
+    ASSERT_TRUE(zf::test::WaitUntilBlockedOnALock(builderTid));
     // The builder waits for list 1's lock without holding list 2's.
     EXPECT_FALSE(done.load());
     std::thread probe([&] {

@@ -1,7 +1,5 @@
 #include "discovery/stm32/Stm32Record.h"
 
-#include "core/Crc32.h"
-
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -49,7 +47,7 @@ TEST(Stm32Request, ReadRequestAddressesOneUnit) {
     const uint8_t target[10] = {192, 168, 1, 50, 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
     EXPECT_EQ(0, std::memcmp(b + 19, target, 10));
     for (int i = 29; i < 324; ++i) ASSERT_EQ(b[i], 0) << i;
-    EXPECT_EQ(rec.crc32.Get(), CalcCrc32(b, 324));
+    EXPECT_EQ(rec.crc32.Get(), 0x02E3608Au);  // CRC-32 of bytes 0 to 323
 }
 
 TEST(Stm32Request, UnparsableTargetSendsNothing) {
