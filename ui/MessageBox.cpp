@@ -6,7 +6,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
@@ -27,6 +27,8 @@ MessageBoxHandler& Handler() {
 
 // Room a window frame takes in the caption bar for its icon and buttons.
 constexpr int kCaptionButtonsWidth = 140;
+// Room the box's icon takes beside its text.
+constexpr int kIconColumnWidth = 60;
 
 int ShowQtBox(const CString& text, const CString& caption, unsigned type) {
     QWidget* owner = QApplication::activeWindow();
@@ -35,10 +37,10 @@ int ShowQtBox(const CString& text, const CString& caption, unsigned type) {
     box.setWindowFlags(FixedDialogFrameFlags(owner != nullptr, false));
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));
-    // Wide enough for its caption beside the frame's buttons, also for a short text.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        const int width = QFontMetrics(box.font()).horizontalAdvance(ToQString(caption)) + kCaptionButtonsWidth;
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1, grid->columnCount());
+    // Wide enough for its caption beside the frame's buttons, also with a short text: the box takes
+    // the width its text label asks for.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        label->setMinimumWidth(QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + kCaptionButtonsWidth - kIconColumnWidth);
     }
     switch (type & MB_ICONMASK) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
