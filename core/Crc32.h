@@ -4,5 +4,5 @@
 #include <cstdint>
 
 // Reflected polynomial 0xEDB88320, initial value 0xFFFFFFFF, result complemented. A null pointer or a length
-// of 0 or less gives 0. Computed bit by bit: the records it covers are a few hundred bytes, so no table.
+// of 0 or less gives 0. Table-driven: a worker checks every record it receives.
 uint32_t CalcCrc32(const void* data, int nLen);

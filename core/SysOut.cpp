@@ -106,11 +106,15 @@ const wchar_t* CSysOut::PrefixPattern(int kind) {
 
 int CSysOut::WriteSysOut(LPCWSTR text, int kind) {
     try {
-        const CString copy(text);
         std::lock_guard<CCriticalSection> g(*m_pLock);
         const CTime now = GetCurrentTimeLocked();
-        CString line = now.Format(PrefixPattern(kind));
-        line += copy;
+        if (now.GetTime() != m_nPrefixTime || kind != m_nPrefixKind) {
+            m_szPrefix = now.Format(PrefixPattern(kind));
+            m_nPrefixTime = now.GetTime();
+            m_nPrefixKind = kind;
+        }
+        CString line = m_szPrefix;
+        line += text ? text : L"";
         OutputDebugStringW(line);
 
         if (m_bShutDown) return 1;

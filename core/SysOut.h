@@ -146,6 +146,10 @@ private:
     CString m_szProgramPath;        // the program file the names are built from
     bool m_bAppendOnOpen = false;   // the next open keeps what the file holds (same name after a day change)
     bool m_bShutDown = false;       // the process is exiting: debugger output only
+    // The last prefix made, for its second and kind (under m_pLock): a burst of lines formats it once.
+    std::int64_t m_nPrefixTime = -1;
+    int m_nPrefixKind = -1;
+    CString m_szPrefix;
 };
 
 // The process-wide logger (CSysOut::Instance()); see the file comment for when it is bound.

@@ -11,6 +11,8 @@
 #include "platform/posix/NetInterfaces.h"
 #include "platform/posix/UdpSocket.h"
 
+#include <vector>
+
 class CZevlinSocketTransport;
 
 class CZevlinDiscoverySocket : public CUdpSocket, public IDiscoveryPort {
@@ -49,13 +51,15 @@ protected:
     // (see CUdpSocket::CreateOnInterface). A second address of a device already open through the same
     // transport shares that socket and only sends.
     bool OpenForDiscovery(const INTERFACE_INFO* pIface, const char* pszBindIp, BOOL* pbBroadcastDeaf, DatagramClaim pfnClaim);
-    // Reads one datagram of at most nMax bytes, relays it with the sender's address, logs
-    // "<pszClass>::OnReceive() - <sender>" and hands it to the receive function. Nothing when no datagram
-    // could be read.
+    // Reads the datagrams that wait, at most kReceiveBatch and each of at most nMax bytes (a longer or an
+    // empty one is dropped), relays each with the sender's address, then, one by one in order, logs
+    // "<pszClass>::OnReceive() - <sender>" and hands it to the receive function. Nothing when none waits.
     void ReceiveRelayAndHandOn(int nMax, const wchar_t* pszClass);
+    static constexpr int kReceiveBatch = 32;
 
 private:
     DiscoveryReceiveFn m_onReceive;
     CZevlinSocketTransport* m_pTransport = nullptr;
     bool m_bOnLoopback = false;  // opened on the loopback interface or a loopback address
+    std::vector<BYTE> m_batchBuffer;  // the datagrams of one batch, each with room for the sender's address
 };

@@ -31,13 +31,20 @@ const CUdpSocket* CZevlinSocketTransport::FindDeviceReceiver(unsigned nIndex) co
     return nullptr;
 }
 
+bool CZevlinSocketTransport::OpenRelaySocket() {
+    if (m_pRelaySocket) return true;
+    auto p = std::make_unique<CUdpSocket>();
+    if (!p->Socket(FALSE)) return false;
+    m_pRelaySocket = std::move(p);
+    return true;
+}
+
 int CZevlinSocketTransport::SendRelay(const void* pData, int nLen, const sockaddr_in& to) {
-    if (!m_pRelaySocket) {
-        auto p = std::make_unique<CUdpSocket>();
-        if (!p->Socket(FALSE)) return SOCKET_ERROR;
-        m_pRelaySocket = std::move(p);
-    }
-    return m_pRelaySocket->SendTo(pData, nLen, to);
+    return OpenRelaySocket() ? m_pRelaySocket->SendTo(pData, nLen, to) : SOCKET_ERROR;
+}
+
+int CZevlinSocketTransport::SendRelays(const void* const* pBufs, const int* pLens, int count, const sockaddr_in& to) {
+    return OpenRelaySocket() ? m_pRelaySocket->SendManyTo(pBufs, pLens, count, to) : 0;
 }
 
 void CZevlinSocketTransport::Forget(const CZevlinDiscoverySocket* pSocket) {

@@ -33,9 +33,13 @@ public:
     // send (its result; nobody looks at it), and a socket going away.
     const CUdpSocket* FindDeviceReceiver(unsigned nIndex) const;
     int SendRelay(const void* pData, int nLen, const sockaddr_in& to);
+    // Several relay datagrams at once, in order: how many went out.
+    int SendRelays(const void* const* pBufs, const int* pLens, int count, const sockaddr_in& to);
     void Forget(const CZevlinDiscoverySocket* pSocket);
 
 private:
+    bool OpenRelaySocket();
+
     SocketMaker m_fnMake;
     std::vector<CZevlinDiscoverySocket*> m_sockets;  // those it opened that still exist
     std::unique_ptr<CUdpSocket> m_pRelaySocket;

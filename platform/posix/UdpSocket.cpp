@@ -2,6 +2,7 @@
 
 #include "platform/posix/WorkerThread.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -215,6 +216,36 @@ int CUdpSocket::SendTo(const void* pBuf, int nLen, const sockaddr_in& to) {
         return SOCKET_ERROR;
     }
     return static_cast<int>(n);
+}
+
+int CUdpSocket::SendManyTo(const void* const* pBufs, const int* pLens, int count, const sockaddr_in& to) {
+    constexpr int kAtOnce = 64;
+    int sent = 0;
+    while (sent < count) {
+        const int n = std::min(count - sent, kAtOnce);
+        iovec iov[kAtOnce];
+        mmsghdr msgs[kAtOnce];
+        for (int i = 0; i < n; ++i) {
+            const int len = pLens[sent + i];
+            if (len < 0 || (!pBufs[sent + i] && len > 0)) {
+                SetError(EINVAL);
+                return sent;
+            }
+            iov[i] = iovec{const_cast<void*>(pBufs[sent + i]), static_cast<size_t>(len)};
+            msgs[i] = mmsghdr{};
+            msgs[i].msg_hdr.msg_name = const_cast<sockaddr_in*>(&to);
+            msgs[i].msg_hdr.msg_namelen = sizeof(to);
+            msgs[i].msg_hdr.msg_iov = &iov[i];
+            msgs[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int done = ::sendmmsg(m_hSocket, msgs, static_cast<unsigned>(n), MSG_NOSIGNAL);
+        if (done <= 0) {
+            SetError(done < 0 ? errno : EAGAIN);
+            return sent;
+        }
+        sent += done;
+    }
+    return sent;
 }
 
 int CUdpSocket::SendToFrom(const void* pBuf, int nLen, const sockaddr_in& to, unsigned nIfIndex, in_addr src) {

@@ -73,6 +73,10 @@ public:
     // Sends one datagram; the number of bytes sent or SOCKET_ERROR. A socket made by CreateOnInterface
     // sends out of its interface with the interface's address as source.
     int SendTo(const void* pBuf, int nLen, const sockaddr_in& to);
+    // Sends count datagrams (pBufs[i] of pLens[i] bytes) to one address with as few system calls as the
+    // system allows, in order: how many went out (the first that failed ends it). Not for a socket made
+    // by CreateOnInterface.
+    int SendManyTo(const void* const* pBufs, const int* pLens, int count, const sockaddr_in& to);
     // Sends one datagram out of the device nIfIndex with the source address src (IP_PKTINFO).
     int SendToFrom(const void* pBuf, int nLen, const sockaddr_in& to, unsigned nIfIndex, in_addr src);
     // Receives one datagram into nLen bytes: its length (0 for an empty datagram), or SOCKET_ERROR when

@@ -81,6 +81,13 @@ void DecodeUtf8To(std::string_view s, std::wstring& out) {
 }
 
 void EncodeUtf8To(std::wstring_view w, std::string& out) {
+    // Most texts are ASCII: their leading ASCII run is copied in one go.
+    size_t ascii = 0;
+    while (ascii < w.size() && static_cast<uint32_t>(w[ascii]) < 0x80) ++ascii;
+    const size_t base = out.size();
+    out.resize(base + ascii);
+    for (size_t i = 0; i < ascii; ++i) out[base + i] = static_cast<char>(w[i]);
+    w.remove_prefix(ascii);
     out.reserve(out.size() + w.size());
     for (wchar_t wc : w) {
         uint32_t cp = static_cast<uint32_t>(wc);

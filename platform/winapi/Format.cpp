@@ -43,8 +43,16 @@ public:
 
     Str Run() {
         if (!m_f) return {};
+        m_out.reserve(std::char_traits<Ch>::length(m_f) + 32);
         for (const Ch* p = m_f; *p;) {
-            if (*p != Ch('%')) { m_out.push_back(*p++); continue; }
+            if (*p != Ch('%')) {
+                // Plain text up to the next conversion in one piece.
+                const Ch* q = p;
+                while (*q && *q != Ch('%')) ++q;
+                m_out.append(p, q);
+                p = q;
+                continue;
+            }
             const Ch* start = p++;
             if (*p == Ch('%')) { m_out.push_back(Ch('%')); ++p; continue; }
             Conversion s;
