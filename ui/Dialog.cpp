@@ -25,11 +25,16 @@
 // The window of a CDialog: routes keys, closing and the context menu to its owner.
 class DialogWidget : public QDialog {
 public:
-    DialogWidget(CDialog* owner, QWidget* parent) : QDialog(parent), m_owner(owner) {}
-    void Detach() { m_owner = nullptr; }
+    DialogWidget(CDialog* owner, QWidget* parent, bool child) : QDialog(parent), m_owner(owner), m_child(child) {}
+    // The owner lets go of the window: it no longer reaches the owner, nor the owner it.
+    void Detach() {
+        if (m_owner) m_owner->m_widget = nullptr;
+        m_owner = nullptr;
+    }
     void FocusFirstTabStop() { focusNextChild(); }
 
     void reject() override {
+        if (m_child) return;  // a page is ended with the dialog around it, never by itself
         if (m_owner) {
             m_owner->OnCancel();
         } else {
@@ -39,6 +44,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
+        if (m_child && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)) {
+            event->ignore();  // on to the dialog around the page
+            return;
+        }
         if (!m_owner || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
             QDialog::keyPressEvent(event);
             return;
@@ -49,7 +58,7 @@ protected:
             if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
                 button->click();
             } else {
-                m_owner->OnOK();
+                m_owner->OnEnterKey();
             }
             return;
         case Qt::Key_Escape:
@@ -78,6 +87,22 @@ protected:
 
 private:
     CDialog* m_owner;
+    bool m_child;
+};
+
+// Reports an edit's loss of the keyboard focus.
+class FocusLossFilter : public QObject {
+public:
+    FocusLossFilter(QObject* parent, std::function<void()> handler) : QObject(parent), m_handler(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) m_handler();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_handler;
 };
 
 CDialog::CDialog(const DlgTemplate& dialogTemplate, CWnd* parent) : m_template(dialogTemplate), m_parent(parent) {}
@@ -99,7 +124,7 @@ QRect CDialog::MapDialogRect(int x, int y, int cx, int cy) const {
 
 void CDialog::BuildWindow(QWidget* parentWidget) {
     m_systemMenu.clear();  // each window gets its own menu
-    auto* dialog = new DialogWidget(this, parentWidget);
+    auto* dialog = new DialogWidget(this, parentWidget, m_template.style & kDlgChild);
     m_widget = dialog;
     dialog->setObjectName(ControlObjectName(m_template.id));
 
@@ -164,11 +189,13 @@ void CDialog::BuildControl(const DlgControl& c, std::vector<QWidget*>& tabOrder,
     case CtlKind::PushButton: {
         QPushButton* button = c.style & kCtlMultiLine ? new MultiLinePushButton(text, parent) : new QPushButton(text, parent);
         button->setAutoDefault(false);
+        button->setDefault(c.style & kCtlDefault);
         w = button;
         break;
     }
     case CtlKind::CheckBox:
         w = new QCheckBox(text, parent);
+        if (c.style & kCtlLeftText) w->setLayoutDirection(Qt::RightToLeft);
         break;
     case CtlKind::RadioButton: {
         auto* radio = new QRadioButton(text, parent);
@@ -195,6 +222,7 @@ void CDialog::BuildControl(const DlgControl& c, std::vector<QWidget*>& tabOrder,
         auto* combo = new QComboBox(parent);
         combo->setEditable(c.kind == CtlKind::ComboDropDown);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        if (combo->isEditable()) combo->setCompleter(nullptr);  // what is typed stays as typed
         combo->setCurrentIndex(-1);
         w = combo;
         break;
@@ -259,9 +287,17 @@ void CDialog::DestroyWindow() {
     // At once, not later: the window's handlers refer to this object, which may be gone by then.
     if (auto* w = static_cast<DialogWidget*>(GetDialog())) {
         w->Detach();
-        m_widget = nullptr;
         delete w;
     }
+}
+
+void CDialog::DestroyWindowFromHandler() {
+    auto* w = static_cast<DialogWidget*>(GetDialog());
+    if (!w) return;
+    for (DialogWidget* page : w->findChildren<DialogWidget*>()) page->Detach();
+    w->Detach();
+    w->hide();
+    w->deleteLater();  // the handler that called this still runs in one of its widgets
 }
 
 void CDialog::EndDialog(int result) {
@@ -313,6 +349,9 @@ void CDialog::OnNotify(int id, Notify code, std::function<void()> handler) {
         if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->lineEdit()) {
             QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, w, [handler](const QString&) { handler(); });
         }
+        break;
+    case Notify::KillFocus:
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->installEventFilter(new FocusLossFilter(e, std::move(handler)));
         break;
     }
 }

@@ -1,8 +1,9 @@
 // CDialog: a dialog built from a template (DialogTemplate.h) on a QDialog, run modally or modeless.
 //
 // Keys and closing follow the desktop platform's dialog manager: Escape and the close box cancel
-// (OnCancel), Enter clicks the push button that has the focus and otherwise confirms (OnOK); both end
-// the dialog. The platform's window menu has no counterpart here, so the items a dialog adds to it
+// (OnCancel), Enter clicks the push button that has the focus and otherwise calls OnEnterKey, which
+// confirms (OnOK); both end the dialog. A child dialog (a page inside another dialog) never ends or
+// hides itself: its Enter and Escape go on to the dialog around it. The platform's window menu has no counterpart here, so the items a dialog adds to it
 // (AppendSystemMenuItem) are offered in the dialog's context menu and may carry a keyboard shortcut;
 // choosing one calls OnSysCommand with its command id.
 #pragma once
@@ -47,6 +48,8 @@ public:
 
     virtual BOOL OnInitDialog() { return TRUE; }
     virtual void OnOK() { EndDialog(IDOK); }
+    // Enter with the focus outside a push button.
+    virtual void OnEnterKey() { OnOK(); }
     virtual void OnCancel() { EndDialog(IDCANCEL); }
     virtual void OnSysCommand(unsigned command, long long lParam);
 
@@ -57,6 +60,9 @@ protected:
     // connects the buttons IDOK and IDCANCEL to OnOK and OnCancel.
     virtual void BindNotifications();
     void OnNotify(int id, Notify code, std::function<void()> handler);
+    // Destroys the window from inside one of its own handlers (a button's click): the window and the
+    // child dialogs in it let go of their owners at once and are deleted once the handler has returned.
+    void DestroyWindowFromHandler();
 
 private:
     friend class DialogWidget;

@@ -21,6 +21,16 @@ enum class Notify {
     DblClk,        // list box: double click anywhere in it
     Change,        // edit or IP address control: its text changed (also when set by code)
     EditChange,    // editable combo box: the user typed into it
+    KillFocus,     // edit: it lost the keyboard focus
+};
+
+// The notification codes a dialog's command handler receives with a control's id.
+enum : int {
+    BN_CLICKED = 0,
+    CBN_SELCHANGE = 1,
+    CBN_EDITCHANGE = 5,
+    EN_KILLFOCUS = 0x200,
+    EN_CHANGE = 0x300,
 };
 
 enum : unsigned {

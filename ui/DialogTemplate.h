@@ -34,6 +34,8 @@ enum CtlStyle : unsigned {
     kCtlGroup = 1u << 8,  // starts a group of radio buttons
     kCtlReadOnly = 1u << 9,
     kCtlPassword = 1u << 10,
+    kCtlLeftText = 1u << 11,  // a check box with its text on the left
+    kCtlDefault = 1u << 12,   // the dialog's default push button (drawn as such)
 };
 
 // Top-level dialogs have a fixed frame of the template's size, with a caption, a window menu and a

@@ -1,4 +1,5 @@
-// What the main dialog asks of the finder manager: search and list, hand out listed records, send.
+// What the dialogs ask of the finder manager: search and list, hand out listed records, send, and read
+// and write a unit's settings.
 //
 // The dialog owns one manager for its whole life; every call runs on the user-interface thread and
 // blocks until the workers have answered or their waits have run out.
@@ -9,6 +10,7 @@
 #include "discovery/IDeviceListBox.h"
 #include "discovery/ZevlinFindMethod.h"
 #include "discovery/ZevlinInfo.h"
+#include "discovery/stm32/ZevSet.h"
 
 #include <memory>
 
@@ -26,6 +28,10 @@ public:
     virtual CString GetRecord(int bPorts, int nIndex, CString* pszMAC, int* pbIsStm32, ZevlinInfo* pCopy) = 0;
     virtual int SendNewIPOrDefaults(int bStm32, CString szIP, CString szMAC, CString szNewIP) = 0;
     virtual int SendConfigFromIniFile(CString szIP, CString szMAC, CString szIniFile) = 0;
+    // The 328 bytes of *pRecord as the unit's new settings; 1 when the write went out.
+    virtual int WriteSettings(CString szIP, CString szMAC, const sZevSet* pRecord) = 0;
+    // The unit's settings into *pOut; 1 only when its answer came from szIP.
+    virtual int ReadSettings(CString szIP, CString szMAC, ZevlinInfo* pOut) = 0;
 };
 
 // The real manager with its two workers, started with the given search method and test mode.

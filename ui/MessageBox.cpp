@@ -6,6 +6,8 @@
 #include "ui/WindowFrame.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 
 #include <mutex>
@@ -22,6 +24,11 @@ MessageBoxHandler& Handler() {
     return handler;
 }
 
+// Room a window frame takes in the caption bar for its icon and buttons.
+constexpr int kCaptionButtonsWidth = 140;
+// Room the box's icon takes beside its text.
+constexpr int kIconColumnWidth = 60;
+
 int ShowQtBox(const CString& text, const CString& caption, unsigned type) {
     QWidget* owner = QApplication::activeWindow();
     QMessageBox box(owner);
@@ -29,6 +36,11 @@ int ShowQtBox(const CString& text, const CString& caption, unsigned type) {
     box.setWindowFlags(FixedDialogFrameFlags(owner != nullptr, false));
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));
+    // Wide enough for its caption beside the frame's buttons, also with a short text: the box takes
+    // the width its text label asks for.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        label->setMinimumWidth(QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + kCaptionButtonsWidth - kIconColumnWidth);
+    }
     switch (type & MB_ICONMASK) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

@@ -6,6 +6,12 @@ enum : int {
     IDS_ABOUTBOX = 101,
     IDR_MAINFRAME = 128,
     IDD_ZEVLINFINDER_DIALOG = 129,
+    IDD_STM32_SETTINGS = 130,
+    IDD_PAGE_NETW_BASIC = 131,
+    IDD_PAGE_NETW_EXTENDED1 = 132,
+    IDD_PAGE_NETW_EXTENDED2 = 133,
+    IDD_PAGE_SERIAL = 134,
+    IDD_PAGE_SERVICE = 135,
 
     IDC_LIST_DEVICES = 1001,
     IDC_BUTTON_FIND = 1002,
@@ -31,6 +37,17 @@ enum : int {
     IDC_STATIC_ABOUT_ICON = 1500,
     IDC_STATIC_ABOUT_NAME = 1501,
     IDC_STATIC_ABOUT_TEXT = 1502,
+
+    // The settings window (the pages' controls carry the ids of their templates).
+    IDC_TAB_SETTINGS = 1200,
+    IDC_STATIC_DESCRIBE = 1202,
+    IDC_EDIT_INFO_FIRST = 3201,  // the nine information fields: 3201 + 2 i
+    IDC_BUTTON_READ = 3100,
+    IDC_BUTTON_WRITE = 3101,
+    IDC_BUTTON_DEFAULTS_HALVINA = 4065,
+    IDC_BUTTON_EXPERIMENTAL = 4066,
+    IDC_BUTTON_DEFAULTS_QUORVEL = 4067,
+    IDC_BUTTON_DEFAULTS_MODBUS = 4068,
 };
 
 // String resources by id; an empty text for an id that has none.

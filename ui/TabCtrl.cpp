@@ -2,8 +2,11 @@
 
 #include "ui/QtText.h"
 
+#include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
+
 TabBarWidget::TabBarWidget(QWidget* parent) : QTabBar(parent) {
-    setDrawBase(true);
+    setDrawBase(false);  // the pages' frame is drawn instead
     setExpanding(false);
     connect(this, &QTabBar::currentChanged, this, [this](int) {
         NotifySelChange();
@@ -42,3 +45,26 @@ BOOL CTabCtrl::DeleteAllItems() {
     });
     return TRUE;
 }
+
+int TabBarWidget::RowHeight() const { return count() > 0 ? tabRect(0).bottom() + 1 : QTabBar::sizeHint().height(); }
+
+QRect TabBarWidget::DisplayRect() const {
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 1;
+    return QRect(0, RowHeight(), width(), height() - RowHeight()).adjusted(frame, frame, -frame, -frame);
+}
+
+void TabBarWidget::paintEvent(QPaintEvent* event) {
+    {
+        QStylePainter painter(this);
+        QStyleOptionTabWidgetFrame pane;
+        pane.initFrom(this);
+        pane.rect = QRect(0, RowHeight() - 1, width(), height() - RowHeight() + 1);
+        pane.shape = shape();
+        pane.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        pane.tabBarSize = QSize(width(), RowHeight());
+        painter.drawPrimitive(QStyle::PE_FrameTabWidget, pane);
+    }
+    QTabBar::paintEvent(event);
+}
+
+QRect CTabCtrl::GetDisplayRect() const { return Tabs(m_widget) ? Tabs(m_widget)->DisplayRect() : QRect(); }

@@ -17,10 +17,21 @@ public:
     int GetCurSel() const;
     int SetCurSel(int index);  // returns the previous selection, -1 on failure
     BOOL DeleteAllItems();
+    // The area below the row of tabs, inside the frame, where the dialog shows a tab's page (in the
+    // tab control's own coordinates).
+    QRect GetDisplayRect() const;
 };
 
-// The widget behind CTabCtrl; it reports the user's tab changes.
+// The widget behind CTabCtrl: the row of tabs on top of a framed area for the pages, which are its
+// children. It reports the user's tab changes.
 class TabBarWidget : public QTabBar, public SelChangeNotifier {
 public:
     explicit TabBarWidget(QWidget* parent = nullptr);
+    QRect DisplayRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int RowHeight() const;
 };

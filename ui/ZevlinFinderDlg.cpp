@@ -12,7 +12,9 @@
 #include "ui/MessageBox.h"
 #include "ui/ProgramVersion.h"
 #include "ui/Resource.h"
+#include "ui/Stm32SettingsDlg.h"
 #include "ui/UnitAddressCheck.h"
+#include "ui/WaitCursor.h"
 
 #include <QDialog>
 #include <QKeySequence>
@@ -27,15 +29,6 @@ constexpr const wchar_t* kDefaultIniFile = L"Data_forWrite.ini";
 constexpr const wchar_t* kDefaultNewIP = L"192.168.1.241";
 // The developers' test switch: off in every build that leaves the house.
 constexpr bool kTestSwitch = false;
-
-// Shows the wait cursor for the lifetime of the object, then the arrow.
-class WaitCursorScope {
-public:
-    WaitCursorScope() { SetStdCursorAndShow(IDC_WAIT); }
-    ~WaitCursorScope() { SetStdCursorAndShow(IDC_ARROW); }
-    WaitCursorScope(const WaitCursorScope&) = delete;
-    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
-};
 
 } // namespace
 
@@ -58,7 +51,9 @@ CZevlinFinderDlg::CZevlinFinderDlg(std::unique_ptr<IZevlinFinderManager> manager
     : CDialog(MainDialogTemplate(), parent), m_FinderManager(std::move(manager)), m_services(std::move(services)) {}
 
 CZevlinFinderDlg::~CZevlinFinderDlg() {
-    // The window goes first (it refers to the font), then the manager stops using its workers.
+    // The settings window and this one go first (they refer to the font and the manager), then the
+    // manager stops using its workers.
+    m_pStm32SettingsDlg.reset();
     DestroyWindow();
     m_pListFont.reset();
     m_FinderManager.reset();
@@ -140,10 +135,11 @@ BOOL CZevlinFinderDlg::OnInitDialog() {
     m_btnSendNewIP.SetWindowText(method == kMethodStm32 ? L"Send new IP" : L"Send default config and new IP");
 
     if (kTestSwitch) m_btnHelper1.ShowWindow(SW_SHOW);
+    m_pStm32SettingsDlg = std::make_unique<CStm32SettingsDlg>(this);  // its window comes on first use
     return FALSE;
 }
 
-void CZevlinFinderDlg::OnOK() {
+void CZevlinFinderDlg::OnEnterKey() {
     // Enter in the New IP or ini-file field must not end the program and lose the list; the dialog
     // ends by Escape or its close box.
 }
@@ -328,7 +324,13 @@ void CZevlinFinderDlg::OnButtonHelper1() {
 }
 
 void CZevlinFinderDlg::OpenSettingsFor(const ZevlinInfo& record) {
-    // The settings window is not part of this program yet.
-    WriteLnWarnToLog(L"CZevlinFinderDlg::OnDblclkDeviceList() - okno nastaveni jednotky IP %s (MAC %s) zatim neni k dispozici",
-                     record.szIP, record.szMAC);
+    if (!m_pStm32SettingsDlg) return;
+    CStm32SettingsDlg& settings = *m_pStm32SettingsDlg;
+    if (!settings.HasWindow()) settings.Create(this);
+    QDialog* window = settings.GetDialog();
+    if (!window->isVisible()) window->show();
+    // Up towards the top of the screen: half its distance from it.
+    const int top = window->frameGeometry().top();
+    window->move(window->frameGeometry().left(), top - top / 2);
+    settings.ShowForDevice(&record);
 }

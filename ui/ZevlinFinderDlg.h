@@ -29,6 +29,8 @@ struct ZevlinFinderDlgServices {
     static ZevlinFinderDlgServices System();
 };
 
+class CStm32SettingsDlg;
+
 class CZevlinFinderDlg : public CDialog {
 public:
     // Builds the manager with its two workers (method 3, "Find All").
@@ -38,6 +40,8 @@ public:
     ~CZevlinFinderDlg() override;
 
     IZevlinFinderManager& GetFinderManager() { return *m_FinderManager; }
+    // The settings window of STM32 units (null before the window's initialisation).
+    CStm32SettingsDlg* GetSettingsDlg() { return m_pStm32SettingsDlg.get(); }
 
     void ShowMyIP();
     // The IP text of the selected line ("" when none) and, when asked, its MAC, platform and record;
@@ -54,7 +58,7 @@ public:
     void OnRadioFindMethod() {}
     void OnSysCommand(unsigned command, long long lParam) override;
     // Enter does not end this dialog (Escape and the close box do).
-    void OnOK() override;
+    void OnEnterKey() override;
 
 protected:
     void DoDataExchange() override;
@@ -74,6 +78,7 @@ private:
     CEdit m_edIniFile;
     std::unique_ptr<QFont> m_pListFont;
     std::unique_ptr<IZevlinFinderManager> m_FinderManager;
+    std::unique_ptr<CStm32SettingsDlg> m_pStm32SettingsDlg;
     ZevlinFinderDlgServices m_services;
     // The "Show also Ports supported" value of the search that filled the list: the list lines and
     // the manager's records follow it, whatever the box shows now.

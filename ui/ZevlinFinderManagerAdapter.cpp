@@ -32,6 +32,10 @@ public:
     int SendConfigFromIniFile(CString szIP, CString szMAC, CString szIniFile) override {
         return m_manager.SendConfigFromIniFile(szIP, szMAC, szIniFile);
     }
+    int WriteSettings(CString szIP, CString szMAC, const sZevSet* pRecord) override {
+        return m_manager.WriteSettings(szIP, szMAC, pRecord);
+    }
+    int ReadSettings(CString szIP, CString szMAC, ZevlinInfo* pOut) override { return m_manager.ReadSettings(szIP, szMAC, pOut); }
 
 private:
     WorkerMessageBoxes m_messages;  // outlives the manager, which may still hold it

@@ -5,11 +5,13 @@
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
 #include "ui/Resource.h"
+#include "ui/Stm32SettingsDlg.h"
 #include "ui/ZevlinFinderDlg.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 
 namespace {
@@ -66,6 +68,67 @@ TEST(EndToEnd, FindListsBothKindsAndSendsTheStm32UnitANewIP) {
             return e.kind == "EV" && e.event == "stm32-write" && e.Field("result") == "taken";
         },
         3000, &log));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The settings window with a simulated unit: Read refills the pages from the unit, Write reaches it with
+// exactly the ticked items, and a unit that no longer answers gives the Read message.
+TEST(EndToEnd, SettingsWindowReadsAndWritesAUnit) {
+    zf::test::NetNsFixture net;
+    ZF_NETNS_ENTER_OR_SKIP(net);
+    const std::string host = net.AddHost(1, {"10.77.1.10"});
+    ASSERT_FALSE(host.empty()) << net.Error();
+    const int sim = net.StartSim(host, {"--stm32", "ip=10.77.1.10,mac=00-1A-2B-3C-4D-5E,name=Hall,port0=10001"});
+    ASSERT_GE(sim, 0) << net.Error();
+
+    CZevlinFinderDlg dlg;
+    dlg.Create();
+    dlg.GetDialog()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.GetDialog()));
+    QTest::mouseClick(dlg.GetDlgItem(IDC_BUTTON_FIND).GetWidget(), Qt::LeftButton);
+    auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_LIST_DEVICES).GetWidget());
+    ASSERT_EQ(list->count(), 1);
+    ClickLine(list, 0, true);
+    CStm32SettingsDlg& settings = *dlg.GetSettingsDlg();
+    ASSERT_TRUE(settings.HasWindow());
+    CStm32SettingsPage& basic = settings.m_pageBasic;
+    EXPECT_EQ(basic.GetDlgItem(1303).GetWindowText().str(), L"Hall");
+
+    // Read: the edits give way to the unit's values, the boxes clear.
+    basic.Edit(1303).SetWindowText(L"Not sent");
+    ASSERT_EQ(basic.Check(1304).GetCheck(), BST_CHECKED);
+    MessageBoxRecorder boxes;
+    QTest::mouseClick(settings.GetDlgItem(IDC_BUTTON_READ).GetWidget(), Qt::LeftButton);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(basic.GetDlgItem(1303).GetWindowText().str(), L"Hall");
+    EXPECT_EQ(basic.Check(1304).GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(settings.m_pageExtended1.GetDlgItem(3003).GetWindowText().str(), L"10001");
+
+    // Write a new port: the unit takes the device name (always sent) and the port, nothing else.
+    auto* port = qobject_cast<QLineEdit*>(basic.GetDlgItem(3003).GetWidget());
+    port->selectAll();
+    QTest::keyClicks(port, "10005");
+    QTest::mouseClick(settings.GetDlgItem(IDC_BUTTON_WRITE).GetWidget(), Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(Ws(boxes.boxes[1].text), L"Sending OK!");
+    std::vector<zf::test::SimLogEntry> log;
+    ASSERT_TRUE(zf::test::WaitForSimLog(
+        net.SimLogPath(sim), [](const zf::test::SimLogEntry& e) { return e.kind == "EV" && e.event == "stm32-write"; }, 3000, &log));
+    std::string items;
+    for (const auto& e : log) {
+        if (e.kind == "EV" && e.event == "stm32-write") items = e.Field("items") + " " + e.Field("result");
+    }
+    EXPECT_EQ(items, "deviceName/listenPort0 taken");
+    QTest::mouseClick(settings.GetDlgItem(IDC_BUTTON_READ).GetWidget(), Qt::LeftButton);
+    EXPECT_EQ(settings.m_pageExtended1.GetDlgItem(3003).GetWindowText().str(), L"10005");
+
+    // The unit is gone: Read says so and the pages stay.
+    net.Stop(sim);
+    boxes.boxes.clear();
+    QTest::mouseClick(settings.GetDlgItem(IDC_BUTTON_READ).GetWidget(), Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(Ws(boxes.boxes[0].text), L"Can't send configuration query to IP 10.77.1.10 or receive answer!");
+    EXPECT_EQ(basic.GetDlgItem(1303).GetWindowText().str(), L"Hall");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -82,7 +82,12 @@ protected:
     unsigned long Launch(const std::vector<std::string>& args = {}, int errFd = -1) {
         std::vector<std::string> argv = {ZF_PROGRAM_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
-        program = StartChild(argv, {{"DISPLAY", x.Name().c_str()}, {"QT_QPA_PLATFORM", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, errFd);
+        program = StartChild(argv,
+                             {{"DISPLAY", x.Name().c_str()},
+                              {"QT_QPA_PLATFORM", nullptr},
+                              {"WAYLAND_DISPLAY", nullptr},
+                              {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" ZF_THIRD_PARTY_LEAKS}},
+                             errFd);
         const auto end = std::chrono::steady_clock::now() + seconds(30);
         while (program.pid > 0 && std::chrono::steady_clock::now() < end) {
             if (const unsigned long window = x.WaitForWindow(kMainTitle, milliseconds(200))) return window;

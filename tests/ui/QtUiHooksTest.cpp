@@ -2,7 +2,10 @@
 #include "UiTestSupport.h"
 
 #include "core/SystemHelpers.h"
+#include "FakeDpmsDisplay.h"
 #include "XvfbServer.h"
+
+#include "platform/PrivateNetns.h"
 
 #include "tools/testsupport/NetNsFixture.h"
 #include "ui/MonitorPower.h"
@@ -98,6 +101,35 @@ TEST(QtUiHooks, MonitorPowerNeedsAnXDisplayWithPowerManagement) {
         EXPECT_EQ(SetMonitorPower(1), 0) << (d ? d : "(unset)");
     }
     EXPECT_EQ(SwitchDisplayPower(running, true), 0);
+}
+
+TEST(QtUiHooks, MonitorPowerSwitchesThroughTheDisplaysPowerManagement) {
+    ZF_REQUIRE_PRIVATE_NETNS();  // the stand-in display's socket stays in the test's own namespace
+    zf::test::FakeDpmsDisplay display;
+    ASSERT_TRUE(display.Start(7, true));
+    ScopedEnv name("DISPLAY", display.Name().c_str());
+    // Power management off, as servers often start: switching off enables it first.
+    EXPECT_EQ(SetMonitorPower(0), 1);
+    zf::test::FakeDpmsDisplay::State state = display.Get();
+    EXPECT_TRUE(state.enabled);
+    EXPECT_EQ(state.level, 3);  // DPMSModeOff
+    EXPECT_EQ(state.refused, 0);
+    EXPECT_EQ(SetMonitorPower(1), 1);
+    state = display.Get();
+    EXPECT_EQ(state.level, 0);
+    EXPECT_EQ(state.forced, 2);
+    // Without power management switched on the monitors are on: nothing to force.
+    display.Set({});
+    EXPECT_EQ(SetMonitorPower(1), 1);
+    EXPECT_EQ(display.Get().forced, 0);
+    EXPECT_FALSE(display.Get().enabled);
+
+    // A display whose screen cannot be switched.
+    zf::test::FakeDpmsDisplay incapable;
+    ASSERT_TRUE(incapable.Start(8, false));
+    ScopedEnv other("DISPLAY", incapable.Name().c_str());
+    EXPECT_EQ(SetMonitorPower(0), 0);
+    EXPECT_EQ(incapable.Get().forced, 0);
 }
 
 } // namespace

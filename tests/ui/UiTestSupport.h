@@ -69,7 +69,41 @@ public:
         return sendResult;
     }
 
+    int WriteSettings(CString szIP, CString szMAC, const sZevSet* pRecord) override {
+        NoteCursor();
+        WriteCall call{szIP, szMAC, ZeroZevSet(), pRecord != nullptr};
+        if (pRecord) call.record = *pRecord;
+        writeCalls.push_back(call);
+        return pRecord ? sendResult : 0;
+    }
+    int ReadSettings(CString szIP, CString szMAC, ZevlinInfo* pOut) override {
+        NoteCursor();
+        readCalls.push_back({szIP, szMAC});
+        ZevlinInfo answer;
+        ClearZevlinInfo(&answer);
+        int ok = 0;
+        if (!readAnswers.empty()) {
+            answer = readAnswers.front();
+            readAnswers.pop_front();
+            ok = 1;
+        }
+        if (pOut) *pOut = answer;
+        return ok;
+    }
+
     const ZevlinList& Lines(int bPorts) const { return bPorts ? portLines : units; }
+
+    struct WriteCall {
+        CString ip, mac;
+        sZevSet record;  // the 328 bytes handed over
+        bool hadRecord;
+    };
+    struct ReadCall {
+        CString ip, mac;
+    };
+    std::vector<WriteCall> writeCalls;
+    std::vector<ReadCall> readCalls;
+    std::deque<ZevlinInfo> readAnswers;  // one per Read that gets an answer; none left: no answer
 
     struct FindCall {
         int method, bPorts, flag;

@@ -1,0 +1,14 @@
+// CStm32SettingsNetwExtended1Dlg: the "Network Advanced 1" page (template 132): incoming TCP settings and
+// custom packetization, a column per head. It owns the head fields that the "Network Basic" page copies.
+#pragma once
+
+#include "ui/Stm32SettingsPage.h"
+
+class CStm32SettingsNetwExtended1Dlg : public CStm32SettingsPage {
+public:
+    CStm32SettingsNetwExtended1Dlg();
+
+protected:
+    bool Handles(int code) const override;
+    void OnCommand(int id, int code) override;
+};
