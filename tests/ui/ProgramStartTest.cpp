@@ -187,18 +187,30 @@ TEST_F(ProgramOnX, DuringASearchTheWindowRepaintsAndNoClickOrKeyActsThenOrLater)
     ASSERT_TRUE(x.SendClick(window, kFindX, kFindY));
     // Both protocols in turn; with no network but the loopback each ends by its time-out, about 6 s.
     ASSERT_TRUE(ReadUntilLine(logFd, "start met. NBurn", seconds(20), log)) << log;
-    std::this_thread::sleep_for(milliseconds(500));
-    const std::vector<unsigned long> before = x.Capture(window);
+    // The window as it shows once the click has been painted: two looks alike, a moment apart.
+    std::vector<unsigned long> before = x.Capture(window);
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(milliseconds(100));
+        std::vector<unsigned long> again = x.Capture(window);
+        if (again == before) break;
+        before = std::move(again);
+    }
     ASSERT_FALSE(before.empty());
 
-    // Another window over it and away again: the dialog paints itself anew, not what lay over it.
+    // Another window over it and away again: the dialog paints itself anew, not what lay over it,
+    // while the search still runs.
     constexpr unsigned long kRed = 0xFF0000;
     ASSERT_EQ(std::count(before.begin(), before.end(), kRed), 0);
     ASSERT_TRUE(x.CoverFor(window, kRed, milliseconds(300)));
-    std::this_thread::sleep_for(milliseconds(700));
-    const std::vector<unsigned long> after = x.Capture(window);
+    std::vector<unsigned long> after = x.Capture(window);
+    for (int i = 0; i < 50 && after != before; ++i) {
+        std::this_thread::sleep_for(milliseconds(100));
+        after = x.Capture(window);
+    }
     EXPECT_EQ(std::count(after.begin(), after.end(), kRed), 0);
     EXPECT_TRUE(after == before);
+    ReadUntilLine(logFd, "StartZevlinSearchingAndWait(", milliseconds(50), log);  // what has come so far
+    ASSERT_EQ(log.find("StartZevlinSearchingAndWait("), std::string::npos) << "the search ended too early for the test";
 
     // "Find" again, the About box's key, the context menu, Escape: each would act if it were kept.
     ASSERT_TRUE(x.SendClick(window, kFindX, kFindY));

@@ -61,6 +61,28 @@ bool WaitFor(const std::atomic<bool>& flag, milliseconds limit) {
     return flag;
 }
 
+// An object of the user-interface thread that another thread posts an event to after its others: once
+// that event has arrived, the ones posted before it have been delivered too.
+class PostedInOrder : public QObject {
+public:
+    // From any thread: true once everything posted before has been delivered (within `limit`).
+    bool Drain(milliseconds limit = milliseconds(5000)) {
+        m_arrived = false;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        return WaitFor(m_arrived, limit);
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        m_arrived = true;
+        return true;
+    }
+
+private:
+    std::atomic<bool> m_arrived{false};
+};
+
 // User actions as input events for widgets, built on the user-interface thread and posted later from
 // any thread.
 class UserActions {
@@ -155,10 +177,12 @@ TEST_F(WaitDuringSearchTest, TheWindowPaintsAndNoClickOrKeyActsThenOrLater) {
     PaintWatch selected(W(IDC_STATIC_SELECTED));
     std::atomic<bool> paintedWithin{false};
     const std::unique_ptr<UserActions> during = EveryAction();
+    PostedInOrder order;
+    std::atomic<bool> deliveredWithin{false};
     fake->duringSearch = [&] {
         paintedWithin = WaitFor(selected.painted, milliseconds(5000));
         during->PostAll();
-        std::this_thread::sleep_for(milliseconds(300));  // delivered, and dropped, within the wait
+        deliveredWithin = order.Drain();  // delivered, and dropped, within the wait
     };
     MessageBoxRecorder boxes;
     boxes.answers = {IDCANCEL};
@@ -178,6 +202,7 @@ TEST_F(WaitDuringSearchTest, TheWindowPaintsAndNoClickOrKeyActsThenOrLater) {
     fake->duringSearch = nullptr;
     QTest::qWait(300);
     EXPECT_TRUE(paintedWithin);
+    EXPECT_TRUE(deliveredWithin);
     EXPECT_EQ(fake->findCalls.size(), 2u);
     EXPECT_TRUE(fake->sendCalls.empty());
     EXPECT_TRUE(boxes.boxes.empty());
@@ -216,10 +241,14 @@ TEST(UiThreadWait, TimersOtherThreadsCallsAndCloseRequestsWaitForItsEnd) {
     bool stepCallRanAtOnce = false;
     QWindow* const handle = window.windowHandle();
 
+    PostedInOrder order;
+    std::atomic<bool> otherPosted{false};
+    bool deliveredWithin = false;
     Clock::time_point waitEnded{};
     zf::ui::RunWaitKeepingPainted([&] {
         other = std::thread([&] {
             zf::ui::RunOnUiThread([&] { queuedRanInWait = zf::ui::IsUiThreadWaiting(); });
+            otherPosted = true;
             zf::ui::RunOnUiThreadAndWait([&] { waitedRanInWait = zf::ui::IsUiThreadWaiting(); });
             otherThreadReturned = Clock::now();
         });
@@ -227,9 +256,11 @@ TEST(UiThreadWait, TimersOtherThreadsCallsAndCloseRequestsWaitForItsEnd) {
         zf::ui::RunOnUiThread([&] { stepCallRan = QThread::currentThread() == qApp->thread(); });
         stepCallRanAtOnce = stepCallRan;
         QCoreApplication::postEvent(handle, new QCloseEvent);  // the window manager's close box
-        std::this_thread::sleep_for(milliseconds(300));
+        std::this_thread::sleep_for(milliseconds(50));         // the timer falls due
+        deliveredWithin = WaitFor(otherPosted, milliseconds(5000)) && order.Drain();
     });
     waitEnded = Clock::now();
+    EXPECT_TRUE(deliveredWithin);
     EXPECT_TRUE(stepCallRanAtOnce);
     EXPECT_EQ(timerFiredInWait, -1);
     EXPECT_EQ(queuedRanInWait, -1);

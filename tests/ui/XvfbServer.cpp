@@ -15,7 +15,24 @@ namespace zf::test {
 
 namespace {
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
-}
+
+// Xlib's default error handler ends the process; a window that goes away while the tree is walked
+// (the program makes and drops windows of its own) only makes that one query fail.
+class IgnoreXErrors {
+public:
+    explicit IgnoreXErrors(Display* d) : m_display(d), m_previous(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
+    ~IgnoreXErrors() {
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+    }
+    IgnoreXErrors(const IgnoreXErrors&) = delete;
+    IgnoreXErrors& operator=(const IgnoreXErrors&) = delete;
+
+private:
+    Display* m_display;
+    XErrorHandler m_previous;
+};
+} // namespace
 
 XvfbServer::~XvfbServer() { Stop(); }
 
@@ -78,6 +95,7 @@ _XDisplay* XvfbServer::Connection() {
 unsigned long XvfbServer::FindWindow(const std::string& title) {
     Display* d = Connection();
     if (!d) return 0;
+    IgnoreXErrors ignore(d);
     const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -177,8 +195,10 @@ bool XvfbServer::CoverFor(unsigned long window, unsigned long rgb, std::chrono::
 std::vector<unsigned long> XvfbServer::Capture(unsigned long window) {
     std::vector<unsigned long> pixels;
     Display* d = Connection();
+    if (!d) return pixels;
+    IgnoreXErrors ignore(d);
     XWindowAttributes attributes;
-    if (!d || !XGetWindowAttributes(d, window, &attributes)) return pixels;
+    if (!XGetWindowAttributes(d, window, &attributes)) return pixels;
     XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height),
                               AllPlanes, ZPixmap);
     if (!image) return pixels;
@@ -193,6 +213,7 @@ std::vector<unsigned long> XvfbServer::Capture(unsigned long window) {
 int XvfbServer::CountShownWindows() {
     Display* d = Connection();
     if (!d) return -1;
+    IgnoreXErrors ignore(d);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return -1;
