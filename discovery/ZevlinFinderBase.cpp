@@ -2,6 +2,7 @@
 
 #include "core/SysOut.h"
 #include "discovery/ZevlinThreadMessages.h"
+#include "platform/winapi/UiHooks.h"
 
 #include <chrono>
 #include <thread>
@@ -49,8 +50,11 @@ int CZevlinFinderBase::PostSearch(WPARAM wParam, LPARAM lParam) {
 bool CZevlinFinderBase::WaitForSearchEnd(int nTimeoutMs, const wchar_t* pszClass) {
     CZevlinBaseFinderThread* p = Worker();
     if (!m_bStartPosted || !p) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    if (!p->m_evSearchFinished.Lock(static_cast<DWORD>(nTimeoutMs))) {
+    const bool bEnded = BlockingWait([p, nTimeoutMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        return p->m_evSearchFinished.Lock(static_cast<DWORD>(nTimeoutMs)) != 0;
+    });
+    if (!bEnded) {
         WriteLnWarnToLog(L"%s::FinishZevlinSearching() - vyprsel timeout %is cekani na odpoved hledaciho vlakna! (ale nic nedelam)",
                          pszClass, nTimeoutMs / 1000);
         return false;

@@ -8,6 +8,7 @@
 #include "discovery/ZevlinThreadMessages.h"
 #include "net/NetBase.h"
 #include "platform/posix/ThreadHelpers.h"
+#include "platform/winapi/UiHooks.h"
 
 #include <cassert>
 #include <cstring>
@@ -217,8 +218,10 @@ int CZevlinFinderManager::PostStm32WriteAndWait(unsigned nMessage, std::unique_p
     pWorker->m_bSendResult = 0;
     // The block belongs to the worker once posted (deleted with the message when the post fails).
     pWorker->PostThreadMessage(nMessage, ManagerParam(this), CThreadParam(std::move(block)));
-    Sleep(100);
-    const BOOL bCame = pWorker->m_evWriteConfirmed.Lock(kRequestWaitMs);
+    const BOOL bCame = BlockingWait([pWorker] {
+        Sleep(100);
+        return pWorker->m_evWriteConfirmed.Lock(kRequestWaitMs);
+    });
     return bCame && pWorker->m_bSendResult ? 1 : 0;
 }
 
@@ -241,8 +244,10 @@ int CZevlinFinderManager::SendNewIPOrDefaults(int bStm32, CString szIP, CString 
     pWorker->m_bConfigSentOk = 0;
     pWorker->TakeUserMessage();  // an old message belongs to an earlier request
     pWorker->PostThreadMessage(WM_ZEVLIN_SEND_NEW_IP, ManagerParam(this), CThreadParam(std::move(block)));
-    Sleep(1000);
-    const BOOL bCame = pWorker->m_evConfigSent.Lock(kRequestWaitMs);
+    const BOOL bCame = BlockingWait([pWorker] {
+        Sleep(1000);
+        return pWorker->m_evConfigSent.Lock(kRequestWaitMs);
+    });
     const int result = bCame && pWorker->m_bConfigSentOk ? 1 : 0;
     // The worker has no user interface of its own: its message is shown here, on this thread.
     const CString szMessage = pWorker->TakeUserMessage();
@@ -284,8 +289,10 @@ int CZevlinFinderManager::ReadSettings(CString szIP, CString szMAC, ZevlinInfo* 
     pWorker->m_evReadAnswered.ResetEvent();
     pWorker->ClearReadSlot();
     pWorker->PostThreadMessage(WM_ZEVLIN_READ_SETTINGS, ManagerParam(this), CThreadParam(std::move(block)));
-    Sleep(100);
-    const BOOL bCame = pWorker->m_evReadAnswered.Lock(kRequestWaitMs);
+    const BOOL bCame = BlockingWait([pWorker] {
+        Sleep(100);
+        return pWorker->m_evReadAnswered.Lock(kRequestWaitMs);
+    });
     const ZevlinInfo slot = pWorker->GetReadSlot();
     const int ok = bCame && slot.szIP == szIP ? 1 : 0;
     if (pOut) *pOut = slot;

@@ -2,14 +2,13 @@
 
 #include "core/SysOut.h"
 #include "ui/QtText.h"
+#include "ui/UiThreadWait.h"
 #include "ui/WindowFrame.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMetaObject>
-#include <QThread>
 
 #include <mutex>
 
@@ -97,9 +96,11 @@ int MessageBoxWithCaption(const CString& text, const CString& caption, unsigned 
         WriteLnWarnToLog(L"%s: %s", caption, text);
         return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
     }
-    if (QThread::currentThread() == app->thread()) return ShowQtBox(text, caption, type);
-    int answer = IDCANCEL;
-    QMetaObject::invokeMethod(app, [&] { answer = ShowQtBox(text, caption, type); }, Qt::BlockingQueuedConnection);
+    // From another thread the box waits for the user-interface thread, and for the end of a wait that
+    // thread is in (ui/UiThreadWait.h); when the application goes first, the answer is that of a box
+    // closed without one.
+    int answer = (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+    zf::ui::RunOnUiThreadAndWait([&] { answer = ShowQtBox(text, caption, type); });
     return answer;
 }
 

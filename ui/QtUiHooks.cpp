@@ -2,25 +2,19 @@
 
 #include "ui/MessageBox.h"
 #include "ui/MonitorPower.h"
+#include "ui/UiThreadWait.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QMetaObject>
 #include <QStyle>
-#include <QThread>
 
 namespace {
 
-// Runs f on the user-interface thread (at once when already there); nothing without an application.
+// Runs f on the user-interface thread (at once when already there, or when the caller is a step that
+// thread waits for; otherwise queued, and not during such a wait); nothing without an application.
 template <class F>
 void OnUiThread(F&& f) {
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app) return;
-    if (QThread::currentThread() == app->thread()) {
-        f();
-    } else {
-        QMetaObject::invokeMethod(app, std::forward<F>(f), Qt::QueuedConnection);
-    }
+    zf::ui::RunOnUiThread(std::forward<F>(f));
 }
 
 bool g_cursorHidden = false;
@@ -84,6 +78,8 @@ int QtUiHooks::MessageBox(const CString& text, const CString& caption, UINT uTyp
 int QtUiHooks::GetSystemMetrics(int) { return 0; }
 
 bool QtUiHooks::SetMonitorPower(bool bOn) { return SwitchDisplayPower(qgetenv("DISPLAY").toStdString(), bOn) != 0; }
+
+void QtUiHooks::RunBlockingWait(const std::function<void()>& fnWait) { zf::ui::RunWaitKeepingPainted(fnWait); }
 
 QtUiHooksRegistration::QtUiHooksRegistration() : m_previous(SetUiHooks(&m_hooks)) {}
 

@@ -1,7 +1,8 @@
 // The user interface's side of the library's platform hooks (platform/winapi/UiHooks.h), with Qt: the mouse
-// cursor, sounds (every beep is the desktop's bell), message boxes, system metrics and the monitors'
-// power. The application registers one object while its windows exist; calls from other threads are
-// handed to the user-interface thread.
+// cursor, sounds (every beep is the desktop's bell), message boxes, system metrics, the monitors' power,
+// and the library's waits on the user-interface thread, during which the windows keep painting while
+// no user input acts (ui/UiThreadWait.h). The application registers one object while its windows
+// exist; calls from other threads are handed to the user-interface thread.
 #pragma once
 
 #include "platform/winapi/UiHooks.h"
@@ -16,6 +17,7 @@ public:
     int GetSystemMetrics(int nIndex) override;
     // Through the X display's power management; false where there is no X display.
     bool SetMonitorPower(bool bOn) override;
+    void RunBlockingWait(const std::function<void()>& fnWait) override;
 };
 
 // Registers Qt's hooks for the lifetime of the object.

@@ -1,6 +1,7 @@
 #include "discovery/netburner/ZevlinNBurnFinder.h"
 
 #include "core/SysOut.h"
+#include "platform/winapi/UiHooks.h"
 
 #include <chrono>
 #include <thread>
@@ -34,7 +35,8 @@ int CZevlinNBurnFinder::StartZevlinSearching(int bWebPages, int bPingAndAIndex, 
 int CZevlinNBurnFinder::FinishZevlinSearching(int nTimeoutMs) {
     if (nTimeoutMs < 0) nTimeoutMs = 5000;
     if (!WaitForSearchEnd(nTimeoutMs, L"CZevlinNBurnFinder")) return 0;
-    if (m_pNBThrd->m_bCreateList2FromWebPages) m_pNBThrd->CreateZNList2_NBurn_WithReadingAllWebPages(nullptr);
+    // The web-page pass pings and asks every unit in turn: a wait of its own.
+    if (m_pNBThrd->m_bCreateList2FromWebPages) BlockingWait([this] { m_pNBThrd->CreateZNList2_NBurn_WithReadingAllWebPages(nullptr); });
     else m_pNBThrd->MarkDuplicateIPs();
     m_pNBThrd->SortBothLists();
     return 1;
@@ -52,10 +54,10 @@ void CZevlinNBurnFinder::RecreateOrKillZNBFinderThread(int bRecreate) {
 int CZevlinNBurnFinder::FinishWithThreadRecovery(int nTimeoutMs) {
     if (nTimeoutMs < 0) nTimeoutMs = 5000;
     if (!m_pNBThrd || !m_pNBThrd->m_bConfigSentOk) return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    BlockingWait([] { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); });
     int nResult = 0;
     if (m_pNBThrd->m_bConfigSentOk) {
-        nResult = m_pNBThrd->m_evConfigSent.Lock(static_cast<DWORD>(nTimeoutMs)) ? 1 : 0;
+        nResult = BlockingWait([this, nTimeoutMs] { return m_pNBThrd->m_evConfigSent.Lock(static_cast<DWORD>(nTimeoutMs)) ? 1 : 0; });
         if (!nResult) RecreateOrKillZNBFinderThread(1);
     }
     m_pNBThrd->BuildListsAfterSearch();

@@ -43,6 +43,7 @@ int CUiHooks::MessageBox(const CString& text, const CString& caption, UINT uType
 
 int CUiHooks::GetSystemMetrics(int) { return 0; }
 bool CUiHooks::SetMonitorPower(bool) { return false; }
+void CUiHooks::RunBlockingWait(const std::function<void()>& fnWait) { fnWait(); }
 
 CUiHooks* SetUiHooks(CUiHooks* pHooks) { return g_hooks.exchange(pHooks); }
 

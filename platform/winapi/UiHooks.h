@@ -1,15 +1,19 @@
 // What the library asks of the user interface without depending on it: the mouse cursor, sounds,
-// message boxes, a few system metrics and the monitors' power.
+// message boxes, a few system metrics, the monitors' power and its long waits.
 //
 // The library calls the platform-style functions below; they act through one process-wide CUiHooks
 // object. Until the dialog layer registers its own (SetUiHooks), silent defaults serve: cursor and sound
 // calls do nothing, a message box writes its text to the debugger output and answers as if the user
-// cancelled (No for a Yes/No question), metrics are 0 and the monitors cannot be switched.
+// cancelled (No for a Yes/No question), metrics are 0, the monitors cannot be switched and a wait just
+// waits.
 #pragma once
 
 #include "platform/winapi/CString.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <type_traits>
 
 using HWND = void*;
 using HINSTANCE = void*;
@@ -64,6 +68,14 @@ public:
     virtual int GetSystemMetrics(int nIndex);
     // Switch the monitors on or off; false when this cannot be done.
     virtual bool SetMonitorPower(bool bOn);
+    // Runs fnWait, a step that blocks the calling thread for a while (a pause, a wait for a worker's
+    // event, exchanges with units over the network), and returns once it has returned; an exception it
+    // throws comes out here. The operations that call this block the user-interface thread on purpose
+    // (the user gets the result when it is there, and nothing else happens meanwhile), so an
+    // implementation may keep the windows painted during the wait on that thread, but must let no user
+    // input act and no handler of the program run before fnWait has returned. On every other thread,
+    // and by default, fnWait simply runs here.
+    virtual void RunBlockingWait(const std::function<void()>& fnWait);
 };
 
 // Registers the user interface's hooks (null: the silent defaults again); returns the previous ones.
@@ -85,3 +97,17 @@ BOOL Beep(DWORD dwFreq, DWORD dwDuration);
 // A message box the library shows (the caption is the application's title); the answer of the hooks.
 int ShowLibraryMessageBox(LPCWSTR lpszText, UINT nType);
 int GetSystemMetrics(int nIndex);
+
+// Runs fnWait through the hooks' RunBlockingWait and gives back what it returns. Every long wait of the
+// operations that the user interface calls and waits for goes through here.
+template <class F>
+auto BlockingWait(F&& fnWait) -> std::invoke_result_t<F&> {
+    using Result = std::invoke_result_t<F&>;
+    if constexpr (std::is_void_v<Result>) {
+        GetUiHooks().RunBlockingWait([&fnWait] { fnWait(); });
+    } else {
+        std::optional<Result> result;
+        GetUiHooks().RunBlockingWait([&fnWait, &result] { result.emplace(fnWait()); });
+        return std::move(*result);
+    }
+}

@@ -5,6 +5,7 @@
 #include "DeviceListFakes.h"
 #include "FinderSearch.h"
 #include "PortHolder.h"
+#include "support/RecordingUiHooks.h"
 #include "support/UnitPages.h"
 #include "tools/testsupport/HttpSim.h"
 #include "discovery/stm32/Stm32Record.h"
@@ -116,9 +117,11 @@ TEST_F(FinderManagerNet, FindAllMergesBothProtocolsSortedWithNetBurnerFirst) {
     CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
     FakeListBox list;
     FakeCountWnd count;
+    zf::test::RecordingUiHooks hooks;
     testing::internal::CaptureStderr();
     const auto t0 = Clock::now();
     const int ok = mgr.FindAndFillList(3, 0, 0, &list, &count);
+    EXPECT_EQ(hooks.waits, 2);  // each protocol's wait through the user interface's hooks
     const double took = SecondsSince(t0);
     const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ok, 1);
@@ -161,6 +164,7 @@ TEST_F(FinderManagerNet, FindAllMergesBothProtocolsSortedWithNetBurnerFirst) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(mgr.FindAndFillList(3, 1, 0, &list, &count), 1);
     const std::string withPorts = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(hooks.waits, 5);  // and the web-page pass, a wait of its own
     EXPECT_EQ(count.text, L"5");
     const std::vector<CString> expected = {
         L"10.77.1.10          00-03-F4-0A-0B-0C  [SB70LC] Unknown   [connect to web failed!] duplicit IP!",
@@ -307,6 +311,7 @@ TEST_F(FinderManagerNet, RequestsBeforeAnySearchSendNothing) {
     CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
     RecordingNotifier notifier;
     mgr.SetNotifier(&notifier);
+    zf::test::RecordingUiHooks hooks;
     auto t0 = Clock::now();
     EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.10", kMac10W, L"10.77.1.50"), 0);
     EXPECT_GT(SecondsSince(t0), 4.9);
@@ -320,6 +325,7 @@ TEST_F(FinderManagerNet, RequestsBeforeAnySearchSendNothing) {
     EXPECT_EQ(notifier.caption, L"ZevlinFinder");
     EXPECT_EQ(notifier.threads[0], std::this_thread::get_id());
     EXPECT_TRUE(SimLogEntries(log, "RX").empty());
+    EXPECT_EQ(hooks.waits, 2);  // each send waits through the user interface's hooks
 }
 
 TEST_F(FinderManagerNet, NetBurnerDefaultConfigurationIsBroadcastOnce) {
@@ -379,6 +385,7 @@ TEST_F(FinderManagerNet, ReadAndWriteSettings) {
     // The transaction counter about to wrap: the search carries 65535, the first read 0.
     mgr.m_pStm32Finder->m_pStm32Thrd->m_wTransactionId = 65534;  // before the posted search hands it over
     FakeListBox list;
+    zf::test::RecordingUiHooks hooks;  // every request waits through the user interface's hooks
     ASSERT_EQ(mgr.FindAndFillList(2, 0, 0, &list, nullptr), 1);
 
     ZevlinInfo out;
@@ -422,6 +429,7 @@ TEST_F(FinderManagerNet, ReadAndWriteSettings) {
     EXPECT_EQ(mgr.ReadSettings(L"10.77.1.10", kMac10W, &out), 1);
     EXPECT_EQ(out.szDeviceName, L"Lobby");
     EXPECT_EQ(mgr.WriteSettings(L"10.77.1.10", kMac10W, nullptr), 0);
+    EXPECT_EQ(hooks.waits, 6);  // the search, four reads, one write; the empty write waits for nothing
 }
 
 TEST_F(FinderManagerNet, AnEarlierEndNobodyWaitedForDoesNotEndTheNextSearch) {

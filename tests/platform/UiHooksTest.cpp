@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <thread>
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -42,6 +46,20 @@ TEST(UiHooks, CursorCallsReachTheRegisteredHooksAndTheCounterDecidesVisibility) 
     EXPECT_TRUE(Beep(440, 20));
     EXPECT_FALSE(Beep(10, 20));  // below the audible range: refused as on the platform
     EXPECT_EQ(hooks.Take(), (Calls{"beep 440 20"}));
+}
+
+TEST(UiHooks, WaitsRunInPlaceByDefaultAndHandBackResultAndException) {
+    ASSERT_EQ(SetUiHooks(nullptr), nullptr);
+    const std::thread::id caller = std::this_thread::get_id();
+    EXPECT_EQ(BlockingWait([] { return std::this_thread::get_id(); }), caller);
+    int ran = 0;
+    BlockingWait([&ran] { ++ran; });
+    EXPECT_EQ(ran, 1);
+    EXPECT_THROW(BlockingWait([]() -> int { throw std::runtime_error("in the wait"); }), std::runtime_error);
+
+    zf::test::RecordingUiHooks hooks;  // a user interface's hooks see every wait
+    EXPECT_EQ(BlockingWait([] { return std::string("done"); }), "done");
+    EXPECT_EQ(hooks.waits, 1);
 }
 
 } // namespace

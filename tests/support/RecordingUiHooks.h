@@ -1,8 +1,10 @@
-// User-interface hooks that record every call, registered for the lifetime of the object.
+// User-interface hooks that record every call, registered for the lifetime of the object; the waits that
+// pass through them are counted apart (and run in place).
 #pragma once
 
 #include "platform/winapi/UiHooks.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,6 +30,11 @@ public:
         return true;
     }
 
+    void RunBlockingWait(const std::function<void()>& fnWait) override {
+        ++waits;
+        fnWait();
+    }
+
     std::vector<std::string> Take() {
         std::lock_guard<std::mutex> g(m_lock);
         std::vector<std::string> out;
@@ -37,6 +44,7 @@ public:
 
     int answer = zf::msgbox::kIdYes;
     int tablet = 0;
+    std::atomic<int> waits{0};
 
 private:
     void Note(std::string s) {

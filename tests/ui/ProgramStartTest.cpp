@@ -1,4 +1,5 @@
-// The program itself: it starts, shows its dialog and stays up; without a display it says so and ends.
+// The program itself: it starts, shows its dialog and stays up; without a display it says so and ends. During
+// a search its window keeps painting while nothing the user does acts.
 #include "ChildProcess.h"
 #include "XvfbServer.h"
 
@@ -12,12 +13,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include <X11/keysym.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -69,6 +74,7 @@ protected:
         ASSERT_TRUE(x.Start()) << x.Error();
     }
     void TearDown() override {
+        CloseLog();
         StopChild(program.pid);
         if (!program.errFile.empty()) std::remove(program.errFile.c_str());
     }
@@ -89,10 +95,24 @@ protected:
         }
         return 0;
     }
+    // Launch with the program's standard error into a pipe whose reading end is logFd.
+    unsigned long LaunchLoggingToPipe() {
+        int pipeFds[2];
+        if (pipe2(pipeFds, O_CLOEXEC) != 0) return 0;
+        logFd = pipeFds[0];
+        const unsigned long window = Launch({}, pipeFds[1]);
+        close(pipeFds[1]);
+        return window;
+    }
+    void CloseLog() {
+        if (logFd >= 0) close(logFd);
+        logFd = -1;
+    }
     std::string Errors() const { return program.errFile.empty() ? std::string() : ReadWholeFile(program.errFile); }
 
     XvfbServer x;
     Child program;
+    int logFd = -1;
 };
 
 TEST_F(ProgramOnX, ShowsItsDialogAndEndsWithStatus0WhenItIsClosed) {
@@ -127,24 +147,89 @@ std::string ReadLine(int fd, milliseconds limit) {
     }
 }
 
+// The middle of "Find" (the button at 4, 135, 50 x 14 of the template's 434 x 202).
+constexpr double kFindX = 29.0 / 434, kFindY = 142.0 / 202;
+
 TEST_F(ProgramOnX, LogLinesIntoAClosedPipeDoNotEndIt) {
     // As with "ZevlinFinder 2>&1 | less" when the pager is quit: nobody reads the log any more.
-    int pipeFds[2];
-    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-    const unsigned long window = Launch({}, pipeFds[1]);
-    close(pipeFds[1]);
+    const unsigned long window = LaunchLoggingToPipe();
     ASSERT_NE(window, 0u);
-    // "Find" (the middle of the button at 4, 135, 50 x 14 of the template's 434 x 202).
-    ASSERT_TRUE(x.SendClick(window, 29.0 / 434, 142.0 / 202));
+    ASSERT_TRUE(x.SendClick(window, kFindX, kFindY));
     std::string line;
     do {
-        line = ReadLine(pipeFds[0], seconds(30));
+        line = ReadLine(logFd, seconds(30));
     } while (!line.empty() && line.find("CZevlin") == std::string::npos);
     ASSERT_NE(line, "") << "the search logged nothing";
-    close(pipeFds[0]);
+    CloseLog();
     // The search goes on logging into the closed pipe; the close request waits for its end.
     ASSERT_TRUE(x.CloseWindow(window));
     EXPECT_EQ(WaitForChild(program.pid, seconds(40)), 0);
+    program.pid = -1;
+}
+
+// Reads lines of `fd` until one holds `part` (true) or none came within `limit`; keeps every line read.
+bool ReadUntilLine(int fd, const std::string& part, milliseconds limit, std::string& seen) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        const std::string line = ReadLine(fd, left);
+        if (line.empty()) return false;
+        seen += line + "\n";
+        if (line.find(part) != std::string::npos) return true;
+    }
+}
+
+TEST_F(ProgramOnX, DuringASearchTheWindowRepaintsAndNoClickOrKeyActsThenOrLater) {
+    const unsigned long window = LaunchLoggingToPipe();
+    ASSERT_NE(window, 0u);
+    std::string log;
+    ASSERT_TRUE(x.SendClick(window, kFindX, kFindY));
+    // Both protocols in turn; with no network but the loopback each ends by its time-out, about 6 s.
+    ASSERT_TRUE(ReadUntilLine(logFd, "start met. NBurn", seconds(20), log)) << log;
+    // The window as it shows once the click has been painted: two looks alike, a moment apart.
+    std::vector<unsigned long> before = x.Capture(window);
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(milliseconds(100));
+        std::vector<unsigned long> again = x.Capture(window);
+        if (again == before) break;
+        before = std::move(again);
+    }
+    ASSERT_FALSE(before.empty());
+
+    // Another window over it and away again: the dialog paints itself anew, not what lay over it,
+    // while the search still runs.
+    constexpr unsigned long kRed = 0xFF0000;
+    ASSERT_EQ(std::count(before.begin(), before.end(), kRed), 0);
+    ASSERT_TRUE(x.CoverFor(window, kRed, milliseconds(300)));
+    std::vector<unsigned long> after = x.Capture(window);
+    for (int i = 0; i < 50 && after != before; ++i) {
+        std::this_thread::sleep_for(milliseconds(100));
+        after = x.Capture(window);
+    }
+    EXPECT_EQ(std::count(after.begin(), after.end(), kRed), 0);
+    EXPECT_TRUE(after == before);
+    ReadUntilLine(logFd, "StartZevlinSearchingAndWait(", milliseconds(50), log);  // what has come so far
+    ASSERT_EQ(log.find("StartZevlinSearchingAndWait("), std::string::npos) << "the search ended too early for the test";
+
+    // "Find" again, the About box's key, the context menu, Escape: each would act if it were kept.
+    ASSERT_TRUE(x.SendClick(window, kFindX, kFindY));
+    ASSERT_TRUE(x.SendKey(window, XK_F1));
+    ASSERT_TRUE(x.SendClick(window, 0.97, 0.6, 3));
+    ASSERT_TRUE(x.SendKey(window, XK_Escape));
+    ASSERT_TRUE(ReadUntilLine(logFd, "StartZevlinSearchingAndWait(NBurn+Stm32)", seconds(30), log)) << log;
+    EXPECT_FALSE(ReadUntilLine(logFd, "start met. NBurn", seconds(3), log)) << log;  // no second search
+    EXPECT_EQ(x.CountShownWindows(), 1);  // neither the About box nor the menu
+    EXPECT_EQ(WaitForChild(program.pid, milliseconds(0)), -1);
+
+    // Now the same keys act: F1 opens the About box, Escape closes it and then the dialog.
+    ASSERT_TRUE(x.SendKey(window, XK_F1));
+    const unsigned long about = x.WaitForWindow("About ZevlinFinder", seconds(10));
+    ASSERT_NE(about, 0u);
+    ASSERT_TRUE(x.SendKey(about, XK_Escape));
+    for (int i = 0; i < 100 && x.HasWindow("About ZevlinFinder"); ++i) std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_TRUE(x.SendKey(window, XK_Escape));
+    EXPECT_EQ(WaitForChild(program.pid, seconds(20)), 0);
     program.pid = -1;
 }
 

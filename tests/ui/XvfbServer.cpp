@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <atomic>
 #include <cstring>
@@ -14,7 +15,24 @@ namespace zf::test {
 
 namespace {
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
-}
+
+// Xlib's default error handler ends the process; a window that goes away while the tree is walked
+// (the program makes and drops windows of its own) only makes that one query fail.
+class IgnoreXErrors {
+public:
+    explicit IgnoreXErrors(Display* d) : m_display(d), m_previous(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
+    ~IgnoreXErrors() {
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+    }
+    IgnoreXErrors(const IgnoreXErrors&) = delete;
+    IgnoreXErrors& operator=(const IgnoreXErrors&) = delete;
+
+private:
+    Display* m_display;
+    XErrorHandler m_previous;
+};
+} // namespace
 
 XvfbServer::~XvfbServer() { Stop(); }
 
@@ -77,6 +95,7 @@ _XDisplay* XvfbServer::Connection() {
 unsigned long XvfbServer::FindWindow(const std::string& title) {
     Display* d = Connection();
     if (!d) return 0;
+    IgnoreXErrors ignore(d);
     const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -110,14 +129,17 @@ unsigned long XvfbServer::WaitForWindow(const std::string& title, std::chrono::m
     }
 }
 
-bool XvfbServer::SendClick(unsigned long window, double x, double y) {
+bool XvfbServer::SendPressAndRelease(unsigned long window, bool bKey, unsigned detail, double x, double y) {
     Display* d = Connection();
     XWindowAttributes attributes;
     if (!d || !XGetWindowAttributes(d, window, &attributes)) return false;
-    for (int type : {ButtonPress, ButtonRelease}) {
+    const int types[2] = {bKey ? KeyPress : ButtonPress, bKey ? KeyRelease : ButtonRelease};
+    const long masks[2] = {bKey ? KeyPressMask : ButtonPressMask, bKey ? KeyReleaseMask : ButtonReleaseMask};
+    for (int i = 0; i < 2; ++i) {
+        // Key and button events share their layout; only the meaning of the detail differs.
         XEvent e;
         std::memset(&e, 0, sizeof e);
-        e.xbutton.type = type;
+        e.xbutton.type = types[i];
         e.xbutton.display = d;
         e.xbutton.window = window;
         e.xbutton.root = DefaultRootWindow(d);
@@ -126,13 +148,82 @@ bool XvfbServer::SendClick(unsigned long window, double x, double y) {
         e.xbutton.y = static_cast<int>(y * attributes.height);
         e.xbutton.x_root = attributes.x + e.xbutton.x;
         e.xbutton.y_root = attributes.y + e.xbutton.y;
-        e.xbutton.button = Button1;
-        e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        if (bKey) e.xkey.keycode = detail;
+        else e.xbutton.button = detail;
+        // A button's release carries the button as held.
+        if (!bKey && i == 1) e.xbutton.state = detail == 3 ? Button3Mask : Button1Mask;
         e.xbutton.same_screen = True;
-        if (!XSendEvent(d, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e)) return false;
+        if (!XSendEvent(d, window, True, masks[i], &e)) return false;
     }
     XSync(d, False);
     return true;
+}
+
+bool XvfbServer::SendClick(unsigned long window, double x, double y, unsigned button) {
+    return SendPressAndRelease(window, false, button, x, y);
+}
+
+bool XvfbServer::SendKey(unsigned long window, unsigned long keysym) {
+    Display* d = Connection();
+    const KeyCode code = d ? XKeysymToKeycode(d, keysym) : 0;
+    return code != 0 && SendPressAndRelease(window, true, code, 0, 0);
+}
+
+bool XvfbServer::CoverFor(unsigned long window, unsigned long rgb, std::chrono::milliseconds shown) {
+    Display* d = Connection();
+    XWindowAttributes attributes;
+    if (!d || !XGetWindowAttributes(d, window, &attributes)) return false;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    XSetWindowAttributes set;
+    std::memset(&set, 0, sizeof set);
+    set.override_redirect = True;  // no window manager may move it elsewhere
+    set.background_pixel = rgb;    // a 24-bit true-colour screen: the pixel is the colour
+    const Window cover = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(attributes.width),
+                                       static_cast<unsigned>(attributes.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &set);
+    if (!cover) return false;
+    XMapRaised(d, cover);
+    XSync(d, False);
+    std::this_thread::sleep_for(shown);
+    XDestroyWindow(d, cover);
+    XSync(d, False);
+    return true;
+}
+
+std::vector<unsigned long> XvfbServer::Capture(unsigned long window) {
+    std::vector<unsigned long> pixels;
+    Display* d = Connection();
+    if (!d) return pixels;
+    IgnoreXErrors ignore(d);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, window, &attributes)) return pixels;
+    XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    pixels.reserve(static_cast<size_t>(attributes.width) * static_cast<size_t>(attributes.height));
+    for (int row = 0; row < attributes.height; ++row) {
+        for (int col = 0; col < attributes.width; ++col) pixels.push_back(XGetPixel(image, col, row) & 0xFFFFFFul);
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+int XvfbServer::CountShownWindows() {
+    Display* d = Connection();
+    if (!d) return -1;
+    IgnoreXErrors ignore(d);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return -1;
+    int shown = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable) ++shown;
+    }
+    if (children) XFree(children);
+    return shown;
 }
 
 bool XvfbServer::CloseWindow(unsigned long window) {

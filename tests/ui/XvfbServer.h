@@ -1,5 +1,6 @@
 // A private X server (Xvfb) for tests that run the program on X, and a client of it that finds the
-// program's windows, clicks into them and closes them as the window manager's close box would.
+// program's windows, clicks into them, presses keys, covers them with a window of its own, reads their
+// pixels and closes them as the window manager's close box would.
 #pragma once
 
 #include "ChildProcess.h"
@@ -30,14 +31,27 @@ public:
     // The top-level window titled `title`, 0 when none showed within `limit`.
     unsigned long WaitForWindow(const std::string& title, std::chrono::milliseconds limit);
     bool HasWindow(const std::string& title);
-    // Clicks the left button at (x, y) of the window, given as fractions of its width and height.
-    bool SendClick(unsigned long window, double x, double y);
+    // Clicks a button (1 left, 3 right) at (x, y) of the window, given as fractions of its width and
+    // height.
+    bool SendClick(unsigned long window, double x, double y, unsigned button = 1);
+    // Presses and releases the key of an X key symbol (XK_Escape, XK_F1, ...) in the window.
+    bool SendKey(unsigned long window, unsigned long keysym);
+    // Shows a window of one colour (0xRRGGBB) over the whole of `window` for `shown`, then takes it away
+    // again, so that `window` is uncovered.
+    bool CoverFor(unsigned long window, unsigned long rgb, std::chrono::milliseconds shown);
+    // The window's pixels as it shows on the screen now (0xRRGGBB, row by row); empty on failure.
+    std::vector<unsigned long> Capture(unsigned long window);
+    // How many top-level windows are on the screen (mapped and viewable), menus and boxes included.
+    int CountShownWindows();
     // Asks the window to close, as a window manager does for its close box.
     bool CloseWindow(unsigned long window);
 
 private:
     _XDisplay* Connection();
     unsigned long FindWindow(const std::string& title);
+    // A key (detail: its key code) or a button (detail: 1 left, 3 right) pressed and released at (x, y)
+    // of the window, given as fractions of its width and height.
+    bool SendPressAndRelease(unsigned long window, bool bKey, unsigned detail, double x, double y);
 
     Child m_server;
     std::string m_name;
