@@ -11,7 +11,8 @@
 //   answers sent      the spread that really happened: first to last answer sent, by the simulators' own
 //                     account (their "burst" lines on the system's monotonic clock), not the one asked for;
 //   units listed      lines in the list box against units that answered;
-//   receiving         CPU time of both discovery workers over the whole search, per datagram received;
+//   receiving         CPU time of both discovery workers over the whole search, per datagram received,
+//                     and what relaying a datagram to 127.0.0.1:20035 costs by itself on this machine;
 //   post-search       from the STM32 worker's third tick (the end of its search) to the last line in the
 //                     list box: the finder's firmware notes, duplicate marking, port list and sorts, the
 //                     manager's merge, duplicate marking and sort, and the list-box fill;
@@ -22,6 +23,7 @@
 #include "discovery/ZevlinFinderManager.h"
 #include "discovery/netburner/ZevlinNBurnFinder.h"
 #include "discovery/stm32/ZevlinStm32Finder.h"
+#include "platform/posix/UdpSocket.h"
 #include "platform/posix/WallClock.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
@@ -107,6 +109,29 @@ long StatusKb(const char* field) {
     while (std::getline(in, line))
         if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
     return 0;
+}
+
+// What relaying one datagram costs by itself here: CPU time of this thread per 332-byte datagram sent to
+// 127.0.0.1:20035 in batches of 32, as the discovery sockets relay (nobody listens there, so the system
+// also answers each with an ICMP message, on the sender's time).
+double RelayCostUs() {
+    CUdpSocket s;
+    if (!s.Socket(FALSE)) return 0;
+    const sockaddr_in to = zf::net::MakeSockAddr(INADDR_LOOPBACK, 20035);
+    std::vector<unsigned char> datagram(332, 0x5A);
+    const void* bufs[32];
+    int lens[32];
+    for (int i = 0; i < 32; ++i) {
+        bufs[i] = datagram.data();
+        lens[i] = static_cast<int>(datagram.size());
+    }
+    constexpr int kRounds = 200;
+    timespec a{}, b{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    for (int r = 0; r < kRounds; ++r) s.SendManyTo(bufs, lens, 32, to);
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    const double ns = (b.tv_sec - a.tv_sec) * 1e9 + (b.tv_nsec - a.tv_nsec);
+    return ns / 1000.0 / (kRounds * 32);
 }
 
 size_t HeapInUse() {
@@ -211,6 +236,7 @@ bool RunScenario(const Scenario& sc) {
                 LoadAverage().c_str());
     std::fflush(stdout);
 
+    const double relayUs = RelayCostUs();
     auto manager = std::make_unique<CZevlinFinderManager>(CZevlinFinderManager::kMethodAll, 0);
     HeadlessListBox listBox;
     CountOnly count;
@@ -267,6 +293,7 @@ bool RunScenario(const Scenario& sc) {
              units ? static_cast<double>(listed) / units : 0);
     PrintRow("receiving", Fmt("%.2f us per datagram (%.0f datagrams)", usPerDatagram, static_cast<double>(datagrams)),
              Fmt("<= %.0f us", kGoalUsPerDatagram), usPerDatagram / kGoalUsPerDatagram);
+    PrintRow("", Fmt("of it relaying (system's loopback, measured apart): %.2f us", relayUs), "", -1);
     PrintRow("post-search", Fmt("%.1f ms (third tick to the last list line)", postMs), Fmt("<= %.0f ms", postGoalMs),
              postMs / postGoalMs);
     PrintRow("memory after search", Fmt("%.2f kB per unit (heap in use)", bytesAfter / 1024), Fmt("<= %.0f kB", kGoalBytesPerUnit / 1024),

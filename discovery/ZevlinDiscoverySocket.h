@@ -20,9 +20,11 @@ public:
     static constexpr UINT kDiscoveryPort = 20034;
     static constexpr UINT kRelayPort = 20035;
     // Receive queue the discovery sockets ask for: a burst of answers from a large site must not overflow
-    // while the worker is busy with the ones before (1000 STM32 answers take about 2.5 MB of kernel
-    // buffer). Granted in full to a privileged process; otherwise the system's limit applies.
-    static constexpr int kReceiveQueueBytes = 8 * 1024 * 1024;
+    // while the worker is busy with the ones before. The system doubles what is asked for its own
+    // bookkeeping, and a 328-byte STM32 answer takes about 1.5 kB of it, so this holds some 20,000 answers
+    // (20,000 within 100 ms are listed while the worker reads along). Granted in full to a privileged
+    // process; otherwise the system's limit applies.
+    static constexpr int kReceiveQueueBytes = 16 * 1024 * 1024;
 
     ~CZevlinDiscoverySocket() override;
 

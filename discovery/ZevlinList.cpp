@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 
 namespace {
 
@@ -81,21 +80,19 @@ void MarkDuplicateIPs(ZevlinList* pList, ZevlinListLock* pLock) {
     if (!pList) return;
     ZevlinListGuard guard(pLock);
     // A record is marked when another record has its IP and a different MAC, that is when its IP comes with
-    // at least two different MAC texts. Grouping by IP finds that in one pass; the keys are views of the
-    // records' own texts, which stay in place meanwhile.
-    struct Seen {
-        const CString* firstMac;
-        bool severalMacs;
-    };
-    std::unordered_map<std::wstring_view, Seen> byIP;
-    byIP.reserve(pList->size());
-    for (ZevlinInfo& rec : *pList) {
-        rec.bDuplicitIP = 0;
-        auto [it, inserted] = byIP.try_emplace(std::wstring_view(rec.szIP.str()), Seen{&rec.szMAC, false});
-        if (!inserted && !it->second.severalMacs && *it->second.firstMac != rec.szMAC) it->second.severalMacs = true;
-    }
-    for (ZevlinInfo& rec : *pList) {
-        if (byIP.find(std::wstring_view(rec.szIP.str()))->second.severalMacs) rec.bDuplicitIP = 1;
+    // at least two different MAC texts. The records ordered by IP (through their indexes) show each IP's
+    // records side by side.
+    std::vector<size_t> byIP(pList->size());
+    std::iota(byIP.begin(), byIP.end(), size_t{0});
+    ZevlinList& list = *pList;
+    std::sort(byIP.begin(), byIP.end(), [&list](size_t a, size_t b) { return list[a].szIP.str() < list[b].szIP.str(); });
+    for (size_t first = 0; first < byIP.size();) {
+        size_t end = first + 1;
+        bool severalMacs = false;
+        for (; end < byIP.size() && list[byIP[end]].szIP == list[byIP[first]].szIP; ++end)
+            severalMacs = severalMacs || list[byIP[end]].szMAC != list[byIP[first]].szMAC;
+        for (size_t i = first; i < end; ++i) list[byIP[i]].bDuplicitIP = severalMacs ? 1 : 0;
+        first = end;
     }
 }
 

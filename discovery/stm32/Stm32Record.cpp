@@ -7,6 +7,8 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
 #include <cstring>
 
 void StampZevSetHeader(sZevSet* pRec, char chAction, uint16_t wTransactionId) {
@@ -159,6 +161,18 @@ void AddFirmwareVersionNote(ZevlinList* pList, ZevlinListLock* pLock) {
     if (!pList) return;
     ZevlinListGuard guard(pLock);
     for (ZevlinInfo& rec : *pList) {
-        if (rec.szAdditInfo.IsEmpty()) rec.szAdditInfo.Format(L"FW v.%s", GetFirmwareVersion(&rec));
+        if (!rec.szAdditInfo.IsEmpty()) continue;
+        // GetFirmwareVersion's text, made straight from the two version bytes: a long list takes this for
+        // every record.
+        std::wstring note = L"FW v.";
+        if (rec.nRawDataLen > 0) {
+            const size_t n = static_cast<size_t>(std::min(rec.nRawDataLen, kZevSetSize));
+            const uint8_t* raw = rec.byaRawData.data();
+            const auto part = [&](size_t at) { return at < n ? std::to_wstring(raw[at]) : std::wstring(L"0"); };
+            note += part(offsetof(sZevSet, versionFW)) + L"." + part(offsetof(sZevSet, versionFW) + 1);
+        } else {
+            note += L"?.?";
+        }
+        rec.szAdditInfo = CString(std::move(note));
     }
 }

@@ -28,9 +28,9 @@ int CZevlinStm32Finder::FinishZevlinSearching(int nTimeoutMs) {
     if (nTimeoutMs < 0) nTimeoutMs = 10000;
     if (!WaitForSearchEnd(nTimeoutMs, L"CZevlinStm32Finder")) return 0;
     CZevlinStm32FinderThread::AddFirmwareVersionNote(m_pStm32Thrd->GetListByFlag(0), m_pStm32Thrd->GetListLockByFlag(0));
-    m_pStm32Thrd->MarkDuplicateIPs();
+    // Marks the duplicates, builds list 2 and sorts both lists: marking once more before, or sorting both
+    // lists again after, would give the same lists (marking starts from scratch, the sort is stable).
     m_pStm32Thrd->BuildListsAfterSearch();
-    m_pStm32Thrd->SortBothLists();
     return 1;
 }
 

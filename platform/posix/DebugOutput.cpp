@@ -22,33 +22,32 @@ namespace {
 
 constexpr size_t kCollectedMax = 64 * 1024;
 
-struct Collected {
-    int depth = 0;
-    std::string bytes;
-};
-thread_local Collected t_collected;
+// The depth is a plain number, so that output during the thread's (or the process's) end, after the
+// collected text is gone, still finds it 0 and writes directly.
+thread_local int t_collectDepth = 0;
+thread_local std::string t_collected;
 
 void WriteCollected() noexcept {
-    WriteRaw(t_collected.bytes.data(), t_collected.bytes.size());
-    t_collected.bytes.clear();
+    WriteRaw(t_collected.data(), t_collected.size());
+    t_collected.clear();
 }
 
 } // namespace
 
-CollectOutput::CollectOutput() { ++t_collected.depth; }
+CollectOutput::CollectOutput() { ++t_collectDepth; }
 
 CollectOutput::~CollectOutput() {
-    if (--t_collected.depth == 0) WriteCollected();
+    if (--t_collectDepth == 0) WriteCollected();
 }
 
 } // namespace zf::debug
 
 void OutputDebugStringW(LPCWSTR lpOutputString) {
     if (!lpOutputString || !*lpOutputString) return;
-    std::string utf8 = zf::cp::EncodeUtf8(lpOutputString);
-    if (zf::debug::t_collected.depth > 0) {
-        zf::debug::t_collected.bytes += utf8;
-        if (zf::debug::t_collected.bytes.size() >= zf::debug::kCollectedMax) zf::debug::WriteCollected();
+    const std::string utf8 = zf::cp::EncodeUtf8(lpOutputString);
+    if (zf::debug::t_collectDepth > 0) {
+        zf::debug::t_collected += utf8;
+        if (zf::debug::t_collected.size() >= zf::debug::kCollectedMax) zf::debug::WriteCollected();
         return;
     }
     zf::debug::WriteRaw(utf8.data(), utf8.size());

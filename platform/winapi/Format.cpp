@@ -129,12 +129,12 @@ private:
 
     static int Clamp(int v) { return v > 100000 ? 100000 : v; }
 
-    void Pad(const Str& body, const Conversion& s, size_t signLen = 0) {
+    void Pad(std::basic_string_view<Ch> body, const Conversion& s, size_t signLen = 0) {
         const size_t w = static_cast<size_t>(s.width);
         if (body.size() >= w) { m_out += body; return; }
         const size_t fill = w - body.size();
         if (s.left) { m_out += body; m_out.append(fill, Ch(' ')); }
-        else if (s.zero) { m_out.append(body, 0, signLen); m_out.append(fill, Ch('0')); m_out.append(body, signLen, Str::npos); }
+        else if (s.zero) { m_out += body.substr(0, signLen); m_out.append(fill, Ch('0')); m_out += body.substr(signLen); }
         else { m_out.append(fill, Ch(' ')); m_out += body; }
     }
 
@@ -170,20 +170,33 @@ private:
         }
         const unsigned base = s.conv == 'o' ? 8 : (s.conv == 'x' || s.conv == 'X') ? 16 : 10;
         const char* digits = s.conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-        std::string num;
-        for (uint64_t v = mag; v; v /= base) num.push_back(digits[v % base]);
-        if (s.precision < 0 && num.empty()) num.push_back('0');
-        while (s.precision >= 0 && num.size() < static_cast<size_t>(s.precision)) num.push_back('0');
-        std::reverse(num.begin(), num.end());
-        std::string prefix;
-        if (negative) prefix = "-";
-        else if ((s.conv == 'd' || s.conv == 'i') && s.plus) prefix = "+";
-        else if ((s.conv == 'd' || s.conv == 'i') && s.space) prefix = " ";
-        if (s.alt && mag != 0 && base == 16) prefix += s.conv == 'X' ? "0X" : "0x";
-        if (s.alt && base == 8 && (num.empty() || num[0] != '0')) num.insert(num.begin(), '0');
+        // Digits backwards into a small buffer; a precision beyond it takes the long way.
+        Ch small[72];
+        std::basic_string<Ch> large;
+        const size_t want = s.precision > 0 ? static_cast<size_t>(s.precision) : 0;
+        Ch* end = small + sizeof small / sizeof small[0];
+        if (want + 4 > 64) {
+            large.assign(want + 72, Ch('0'));
+            end = large.data() + large.size();
+        }
+        Ch* p = end;
+        for (uint64_t v = mag; v; v /= base) *--p = static_cast<Ch>(digits[v % base]);
+        if (s.precision < 0 && p == end) *--p = Ch('0');
+        while (s.precision >= 0 && static_cast<size_t>(end - p) < want) *--p = Ch('0');
+        if (s.alt && base == 8 && (p == end || *p != Ch('0'))) *--p = Ch('0');
+        size_t signLen = 0;
+        auto prepend = [&](const char* text) {
+            const size_t n = std::char_traits<char>::length(text);
+            for (size_t i = n; i > 0; --i) *--p = static_cast<Ch>(text[i - 1]);
+            signLen += n;
+        };
+        if (s.alt && mag != 0 && base == 16) prepend(s.conv == 'X' ? "0X" : "0x");
+        if (negative) prepend("-");
+        else if ((s.conv == 'd' || s.conv == 'i') && s.plus) prepend("+");
+        else if ((s.conv == 'd' || s.conv == 'i') && s.space) prepend(" ");
         Conversion padConv = s;
         if (s.precision >= 0) padConv.zero = false;
-        Pad(FromAscii(prefix + num), padConv, prefix.size());
+        Pad(std::basic_string_view<Ch>(p, static_cast<size_t>(end - p)), padConv, signLen);
     }
 
     void Character(const Conversion& s) {
@@ -233,6 +246,13 @@ private:
             else {
                 std::wstring_view v(a->ws);
                 if (s.precision >= 0 && v.size() > static_cast<size_t>(s.precision)) v = v.substr(0, static_cast<size_t>(s.precision));
+                if constexpr (sizeof(Ch) != 1) {
+                    // Wide text into a wide result: no conversion, no copy on the way.
+                    Conversion t = s;
+                    t.zero = false;
+                    Pad(v, t);
+                    return;
+                }
                 body = Convert(v);
             }
         } else if (a->kind == Arg::Kind::Narrow) {

@@ -5,6 +5,7 @@
 #include "platform/PrivateNetns.h"
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
@@ -202,10 +203,12 @@ public:
             const int n = ReceiveFrom(buf, sizeof(buf), &from);
             if (n >= 0) owner->Note("rx:" + std::string(buf, static_cast<size_t>(n)));
             else owner->Note("rxerr:" + std::to_string(GetLastError()));
+            if (owner->onReceive) owner->onReceive();
         }
         SocketLoop* owner;
     };
     std::unique_ptr<Sock> sock;
+    std::function<void()> onReceive;  // after each datagram read (set before the thread starts)
     std::atomic<int> port{0};
 
 protected:
@@ -257,6 +260,44 @@ TEST(WorkerThread, DatagramsQueuedBeforeATickAreReadBeforeTheTick) {
     // The tick closes the socket and kills its timer: nothing can follow it.
     ASSERT_TRUE(WaitFor([&] { return loop.Seen().size() >= 5; }));
     EXPECT_EQ(loop.Seen(), (std::vector<std::string>{"msg1:0", "rx:a", "rx:bb", "rx:", "tick"}));
+}
+
+// A socket that never runs dry (a sender keeps it full, and reading is slow) does not hold a due tick off:
+// the loop reads ahead before a tick for a bounded time only, then ticks, and goes on reading after it.
+TEST(WorkerThread, AStreamOfDatagramsDoesNotHoldATickOff) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    SocketLoop loop;
+    std::atomic<bool> stop{false};
+    std::atomic<long> readBeforeTick{-1};
+    std::atomic<Clock::time_point::rep> tickedAt{0};
+    loop.onMessage = [&](UINT msg, WPARAM, CThreadParam&) {
+        if (msg == WM_USER + 1) loop.SetTimer(nullptr, 1, 200, nullptr);
+    };
+    loop.onTimer = [&](UINT_PTR id) {
+        loop.KillTimer(nullptr, id);
+        readBeforeTick = static_cast<long>(loop.Seen().size());
+        tickedAt = Clock::now().time_since_epoch().count();
+    };
+    // Each datagram read takes a while, so that what waits always outlasts the tick's deadline.
+    loop.onReceive = [] { std::this_thread::sleep_for(200us); };
+    ASSERT_TRUE(loop.CreateThread());
+    ASSERT_TRUE(WaitFor([&] { return loop.port != 0; }));
+    std::thread sender([&] {
+        CUdpSocket s;
+        sockaddr_in to{};
+        if (!s.Create(0, "127.0.0.1", FALSE) || !zf::net::MakeSockAddr("127.0.0.1", static_cast<unsigned>(loop.port.load()), &to)) return;
+        while (!stop) s.SendTo("x", 1, to);
+    });
+    const auto start = Clock::now();
+    loop.PostThreadMessage(WM_USER + 1, 0);
+    const bool ticked = WaitFor([&] { return tickedAt.load() != 0; }, 10000ms);
+    stop = true;
+    sender.join();
+    ASSERT_TRUE(ticked) << "no tick while the socket stayed full";
+    const auto late = Clock::time_point(Clock::duration(tickedAt.load())) - (start + 200ms);
+    // Generous: the read-ahead allows 50 ms; a loaded machine adds its own delays.
+    EXPECT_LT(late, 1500ms);
+    EXPECT_GT(readBeforeTick.load(), 0);
 }
 
 TEST(UdpSocket, OversizedDatagramIsDroppedNotCut) {
