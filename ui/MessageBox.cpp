@@ -7,8 +7,9 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QLabel>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include <mutex>
 
@@ -26,21 +27,26 @@ MessageBoxHandler& Handler() {
 
 // Room a window frame takes in the caption bar for its icon and buttons.
 constexpr int kCaptionButtonsWidth = 140;
-// Room the box's icon takes beside its text.
-constexpr int kIconColumnWidth = 60;
 
 int ShowQtBox(const CString& text, const CString& caption, unsigned type) {
-    QWidget* owner = QApplication::activeWindow();
-    QMessageBox box(owner);
+    QMessageBox box(QApplication::activeWindow());
+    PrepareMessageBox(box, text, caption, type);
+    switch (box.exec()) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Cancel: return IDCANCEL;
+    default: return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+    }
+}
+
+} // namespace
+
+void PrepareMessageBox(QMessageBox& box, const CString& text, const CString& caption, unsigned type) {
     // The box sizes itself to its text once and keeps that size.
-    box.setWindowFlags(FixedDialogFrameFlags(owner != nullptr, false));
+    box.setWindowFlags(FixedDialogFrameFlags(box.parentWidget() != nullptr, false));
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));
-    // Wide enough for its caption beside the frame's buttons, also with a short text: the box takes
-    // the width its text label asks for.
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        label->setMinimumWidth(QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + kCaptionButtonsWidth - kIconColumnWidth);
-    }
     switch (type & MB_ICONMASK) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -64,16 +70,17 @@ int ShowQtBox(const CString& text, const CString& caption, unsigned type) {
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
-    switch (box.exec()) {
-    case QMessageBox::Ok: return IDOK;
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    case QMessageBox::Cancel: return IDCANCEL;
-    default: return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+    // Wide enough for its caption beside the frame's buttons, also with a short text. An empty row of
+    // that width under everything else does it: the box measures its layout when it sizes itself, while
+    // its text keeps its own width and still wraps when long (a minimum width on the text label would
+    // make the box measure that instead and cut a long text). Added last: icon and buttons rebuild the
+    // layout.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int captionWidth = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + kCaptionButtonsWidth;
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     }
 }
-
-} // namespace
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
     std::lock_guard<std::mutex> g(HandlerLock());

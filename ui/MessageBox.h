@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QMessageBox;
+
 inline constexpr const wchar_t* kAppTitle = L"ZevlinFinder";
 
 using MessageBoxHandler = std::function<int(const CString& text, const CString& caption, unsigned type)>;
@@ -18,6 +20,9 @@ using MessageBoxHandler = std::function<int(const CString& text, const CString& 
 int AfxMessageBox(const wchar_t* text, unsigned type = MB_OK);
 inline int AfxMessageBox(const CString& text, unsigned type = MB_OK) { return AfxMessageBox(text.GetString(), type); }
 int MessageBoxWithCaption(const CString& text, const CString& caption, unsigned type);
+
+// Gives a box the text, caption, icon, buttons and size of one that AfxMessageBox shows.
+void PrepareMessageBox(QMessageBox& box, const CString& text, const CString& caption, unsigned type);
 
 // Replaces the way boxes are shown (an empty handler restores the real boxes); returns the previous one.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
