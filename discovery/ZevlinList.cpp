@@ -21,10 +21,6 @@ ZevlinInfo EmptyRecord() {
     return info;
 }
 
-} // namespace
-
-namespace {
-
 // Sort keys compare as whole texts on their code units, unsigned, a shorter text first.
 bool KeyLess(const std::wstring& a, const std::wstring& b) {
     const size_t n = std::min(a.size(), b.size());

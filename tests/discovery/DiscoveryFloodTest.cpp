@@ -28,8 +28,6 @@ namespace {
 
 // The least a "Find All" takes: per protocol the third tick 4.5 s after the request.
 constexpr double kFloorSeconds = 9.0;
-// The search may end this much later on a shared, loaded test machine (measured here: well under 0.5 s).
-constexpr double kSlackSeconds = 2.5;
 constexpr long kPeakLimitKb = 150 * 1024;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -43,6 +41,10 @@ constexpr bool kSanitized = false;
 #else
 constexpr bool kSanitized = false;
 #endif
+
+// The search may end this much later on a shared, loaded test machine (measured alone: 0.1 to 0.4 s over
+// the floor, about 1 s in a sanitized build on 40 % of a core).
+constexpr double kSlackSeconds = kSanitized ? 5.0 : 2.5;
 
 long StatusKb(const char* field) {
     std::ifstream in("/proc/self/status");

@@ -159,16 +159,20 @@ TEST(ZevlinList, SortMatchesTheNeighbourExchangeOnALongList) {
         r.byaRawData[0] = static_cast<uint8_t>(i);
         list.push_back(r);
     }
-    ZevlinList expected = list;
+    // The records with their keys, exchanged pairwise until no neighbours are out of order.
+    std::vector<std::pair<CString, ZevlinInfo>> exchanged;
+    for (const ZevlinInfo& r : list) exchanged.emplace_back(FormatIPAndPort(&r, 0, 0), r);
     for (bool swapped = true; swapped;) {
         swapped = false;
-        for (size_t i = 1; i < expected.size(); ++i) {
-            if (FormatIPAndPort(&expected[i - 1], 0, 0).Compare(FormatIPAndPort(&expected[i], 0, 0)) > 0) {
-                std::swap(expected[i - 1], expected[i]);
+        for (size_t i = 1; i < exchanged.size(); ++i) {
+            if (exchanged[i - 1].first.Compare(exchanged[i].first) > 0) {
+                std::swap(exchanged[i - 1], exchanged[i]);
                 swapped = true;
             }
         }
     }
+    ZevlinList expected;
+    for (const auto& e : exchanged) expected.push_back(e.second);
     SortZevlinList(&list, nullptr);
     ASSERT_EQ(list.size(), expected.size());
     for (size_t i = 0; i < list.size(); ++i) {
