@@ -2,6 +2,8 @@
 
 #include "ui/QtText.h"
 
+#include <QPixmap>
+#include <algorithm>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 
@@ -54,17 +56,35 @@ QRect TabBarWidget::DisplayRect() const {
 }
 
 void TabBarWidget::paintEvent(QPaintEvent* event) {
-    {
-        QStylePainter painter(this);
-        QStyleOptionTabWidgetFrame pane;
-        pane.initFrom(this);
-        pane.rect = QRect(0, RowHeight() - 1, width(), height() - RowHeight() + 1);
-        pane.shape = shape();
-        pane.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-        pane.tabBarSize = QSize(width(), RowHeight());
-        painter.drawPrimitive(QStyle::PE_FrameTabWidget, pane);
+    if (m_bPaintingTabRow) {  // PaintTabRow's own pass: the tabs only
+        QTabBar::paintEvent(event);
+        return;
     }
-    QTabBar::paintEvent(event);
+    QStylePainter painter(this);
+    QStyleOptionTabWidgetFrame pane;
+    pane.initFrom(this);
+    pane.rect = QRect(0, RowHeight() - 1, width(), height() - RowHeight() + 1);
+    pane.shape = shape();
+    pane.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    pane.tabBarSize = QSize(width(), RowHeight());
+    painter.drawPrimitive(QStyle::PE_FrameTabWidget, pane);
+    PaintTabRow(painter);
+}
+
+// The style draws the selected tab on down to the bar's bottom edge, and this bar is as tall as the whole
+// control: the tab would cover the top of its page. So the tabs are drawn into their own row only, reaching
+// just over the pane's top line as a selected tab should.
+void TabBarWidget::PaintTabRow(QPainter& painter) {
+    const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
+    const QRect row(0, 0, width(), RowHeight() + std::max(overlap, 1));
+    const qreal ratio = devicePixelRatioF();
+    QPixmap tabs(row.size() * ratio);
+    tabs.setDevicePixelRatio(ratio);
+    tabs.fill(Qt::transparent);
+    m_bPaintingTabRow = true;
+    render(&tabs, QPoint(), QRegion(row), QWidget::RenderFlags());
+    m_bPaintingTabRow = false;
+    painter.drawPixmap(row.topLeft(), tabs);
 }
 
 QRect CTabCtrl::GetDisplayRect() const { return Tabs(m_widget) ? Tabs(m_widget)->DisplayRect() : QRect(); }

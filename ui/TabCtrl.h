@@ -34,4 +34,7 @@ protected:
 
 private:
     int RowHeight() const;
+    void PaintTabRow(QPainter& painter);
+
+    bool m_bPaintingTabRow = false;
 };

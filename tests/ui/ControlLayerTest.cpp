@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabBar>
@@ -227,6 +228,19 @@ TEST_F(ControlLayerTest, TabsSelectedByCodeAreQuiet) {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
     EXPECT_EQ(tabs.GetCurSel(), 0);
     EXPECT_EQ(Count(kTabs, Notify::SelChange), 1);
+}
+
+// A tab control is as tall as its pages' area: the selected tab must not reach down into the page.
+TEST(TabBarWidget, TheSelectedTabStaysInItsRow) {
+    TabBarWidget bar;
+    bar.resize(400, 300);
+    bar.addTab(QStringLiteral("Network Basic"));
+    bar.addTab(QStringLiteral("Serial"));
+    const QImage image = bar.grab().toImage();
+    const int y = bar.tabRect(0).bottom() + 12;  // inside the pane, below the row of tabs
+    const QColor paneColour = image.pixelColor(image.width() - 20, y);
+    EXPECT_EQ(image.pixelColor(bar.tabRect(0).center().x(), y), paneColour);  // under the selected tab
+    EXPECT_EQ(image.pixelColor(bar.tabRect(1).center().x(), y), paneColour);
 }
 
 TEST_F(ControlLayerTest, EnterConfirmsUnlessOnAPushButton) {
