@@ -152,6 +152,8 @@ TEST_F(OwnMac, OurReportProgramShowsTheAdapters) {
     ASSERT_EQ(std::system("ip link add zfmac0 type veth peer name zfmac1 && ip link set zfmac0 address 02:00:0a:4d:00:01"
                           " && ip addr add 10.77.0.1/24 dev zfmac0 && ip link set zfmac0 up && ip link set zfmac1 up"),
               0);
+    // Until the veth has its carrier the report shows the adapter as disconnected, without addresses.
+    ASSERT_TRUE(zf::test::WaitForCarrier("zfmac0"));
     zf::net::SetNetworkReportCommand(L"" ZF_IPCONFIG_PATH, L"/all");
     int values[6] = {};
     CString mac;
