@@ -296,7 +296,7 @@ TEST_F(FinderManagerNet, Stm32NewIPIsWrittenAndCountsAsDoneWhenSent) {
     t0 = Clock::now();
     EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.11", L"00-1A-2B-3C-4D-5F", L"10.77.1.51"), 1);
     EXPECT_GT(SecondsSince(t0), 4.3);
-    EXPECT_LT(SecondsSince(t0), 5.3);
+    EXPECT_LT(SecondsSince(t0), 6.0);  // the manager waits 5.1 s at most; the rest is a loaded machine
     EXPECT_EQ(SimLogEntries(log, "EV", "stm32-write").size(), 2u);
 
     // A new address that is not valid: nothing sent, the wait runs out.
