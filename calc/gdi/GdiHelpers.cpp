@@ -2,6 +2,7 @@
 
 #include "core/Paths.h"
 #include "core/TextConversion.h"
+#include "ui/QtText.h"
 #include "ui/Static.h"
 #include "ui/Wnd.h"
 
@@ -20,8 +21,6 @@ namespace {
 constexpr int kFaceNameChars = 31;
 constexpr int kDefaultBitmapSide = 100;
 constexpr unsigned char kPlaceholderStripes = 0x66;
-
-QString ToQString(const CString& text) { return QString::fromWCharArray(text.GetString(), text.GetLength()); }
 
 QWidget* WidgetOf(CWnd* window) { return window ? window->GetWidget() : nullptr; }
 
