@@ -30,9 +30,6 @@ std::string ToPaddedHex(int value, int width) {
     return text;
 }
 
-// 16-bit two's complement of a negative number, computed without overflow.
-int Add16BitWrap(int value) { return value < 0 ? static_cast<int>(static_cast<int64_t>(value) + 0x10000) : value; }
-
 } // namespace
 
 int StdStringToInt(std::string text) { return ExtractInt(text, std::dec); }
@@ -45,10 +42,10 @@ bool IsBitSetInValue(float value, int bit) {
 std::string IntStdStringToHex(std::string text, int width) { return ToPaddedHex(StdStringToInt(text), width); }
 std::string FloatToHexStdString(float value, int width) { return ToPaddedHex(TruncToIntF(value), width); }
 std::string IntStdStringToHex16(std::string text, int width) {
-    return ToPaddedHex(Add16BitWrap(StdStringToInt(text)), width);
+    return ToPaddedHex(SignedToUnsigned16(StdStringToInt(text)), width);
 }
 std::string FloatToHexStdString16(float value, int width) {
-    return ToPaddedHex(Add16BitWrap(TruncToIntF(value)), width);
+    return ToPaddedHex(SignedToUnsigned16(TruncToIntF(value)), width);
 }
 
 int HexStdStringToInt(std::string text) { return ExtractInt(text, std::hex); }

@@ -1,6 +1,7 @@
 #include "calc/WinCeHelpers.h"
 
 #include "core/Registry.h"
+#include "core/ValueConversion.h"
 #include "platform/posix/ThreadHelpers.h"
 #include "platform/winapi/RegistryStore.h"
 
@@ -31,8 +32,7 @@ LSTATUS ReadPort(HKEY key, DWORD* port) {
     DWORD size = sizeof(*port);
     BYTE bytes[sizeof(DWORD)] = {};
     const LSTATUS rc = RegQueryValueExW(key, L"Port", nullptr, nullptr, bytes, &size);
-    if (rc == ERROR_SUCCESS) *port = static_cast<DWORD>(bytes[0]) | static_cast<DWORD>(bytes[1]) << 8 |
-                                     static_cast<DWORD>(bytes[2]) << 16 | static_cast<DWORD>(bytes[3]) << 24;
+    if (rc == ERROR_SUCCESS) *port = ComposeUInt32(bytes[3], bytes[2], bytes[1], bytes[0]);
     return rc;
 }
 
