@@ -28,6 +28,10 @@ MessageBoxHandler& Handler() {
 // Room a window frame takes in the caption bar for its icon and buttons.
 constexpr int kCaptionButtonsWidth = 140;
 
+// The answer of a box that ends without a button pressed (or is never shown): OK for a box that offers
+// nothing else, Cancel otherwise.
+int AnswerWithoutChoice(unsigned type) { return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL; }
+
 int ShowQtBox(const CString& text, const CString& caption, unsigned type) {
     QMessageBox box(QApplication::activeWindow());
     PrepareMessageBox(box, text, caption, type);
@@ -36,7 +40,7 @@ int ShowQtBox(const CString& text, const CString& caption, unsigned type) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     case QMessageBox::Cancel: return IDCANCEL;
-    default: return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+    default: return AnswerWithoutChoice(type);
     }
 }
 
@@ -101,12 +105,12 @@ int MessageBoxWithCaption(const CString& text, const CString& caption, unsigned 
     if (!app || !qobject_cast<QApplication*>(app)) {
         // No windows to show it in: the text must not get lost.
         WriteLnWarnToLog(L"%s: %s", caption, text);
-        return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+        return AnswerWithoutChoice(type);
     }
     // From another thread the box waits for the user-interface thread, and for the end of a wait that
     // thread is in (ui/UiThreadWait.h); when the application goes first, the answer is that of a box
     // closed without one.
-    int answer = (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+    int answer = AnswerWithoutChoice(type);
     zf::ui::RunOnUiThreadAndWait([&] { answer = ShowQtBox(text, caption, type); });
     return answer;
 }
