@@ -10,13 +10,6 @@
 
 namespace {
 
-// Runs f on the user-interface thread (at once when already there, or when the caller is a step that
-// thread waits for; otherwise queued, and not during such a wait); nothing without an application.
-template <class F>
-void OnUiThread(F&& f) {
-    zf::ui::RunOnUiThread(std::forward<F>(f));
-}
-
 bool g_cursorHidden = false;
 Qt::CursorShape g_shape = Qt::ArrowCursor;
 
@@ -54,22 +47,22 @@ Qt::CursorShape ShapeOf(int id) {
 } // namespace
 
 void QtUiHooks::SetCursorShape(int nStdCursorId) {
-    OnUiThread([nStdCursorId] {
+    zf::ui::RunOnUiThread([nStdCursorId] {
         g_shape = ShapeOf(nStdCursorId);
         ApplyCursor();
     });
 }
 
 void QtUiHooks::SetCursorVisible(bool bVisible) {
-    OnUiThread([bVisible] {
+    zf::ui::RunOnUiThread([bVisible] {
         g_cursorHidden = !bVisible;
         ApplyCursor();
     });
 }
 
-void QtUiHooks::MessageBeep(UINT) { OnUiThread([] { QApplication::beep(); }); }
+void QtUiHooks::MessageBeep(UINT) { zf::ui::RunOnUiThread([] { QApplication::beep(); }); }
 
-void QtUiHooks::Beep(DWORD, DWORD) { OnUiThread([] { QApplication::beep(); }); }
+void QtUiHooks::Beep(DWORD, DWORD) { zf::ui::RunOnUiThread([] { QApplication::beep(); }); }
 
 int QtUiHooks::MessageBox(const CString& text, const CString& caption, UINT uType) {
     return MessageBoxWithCaption(text, caption.IsEmpty() ? CString(kAppTitle) : caption, uType);
