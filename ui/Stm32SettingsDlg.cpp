@@ -8,15 +8,11 @@
 #include "ui/DialogTemplates.h"
 #include "ui/MessageBox.h"
 #include "ui/Resource.h"
+#include "ui/TestSwitch.h"
 #include "ui/WaitCursor.h"
 #include "ui/ZevlinFinderDlg.h"
 
 #include <cstring>
-
-namespace {
-// The developers' test switch (the "Experim. values" button): off in every build that leaves the house.
-constexpr bool kTestSwitch = false;
-} // namespace
 
 CString FormatSerialNumber(CString szPrefix, int nValue, CString szSuffix) {
     CString text;

@@ -13,6 +13,7 @@
 #include "ui/ProgramVersion.h"
 #include "ui/Resource.h"
 #include "ui/Stm32SettingsDlg.h"
+#include "ui/TestSwitch.h"
 #include "ui/UnitAddressCheck.h"
 #include "ui/WaitCursor.h"
 
@@ -27,8 +28,6 @@ constexpr const wchar_t* kProgramName = L"ZevlinFinder";
 constexpr const wchar_t* kProgramVersion = L"" ZF_PROGRAM_VERSION;
 constexpr const wchar_t* kDefaultIniFile = L"Data_forWrite.ini";
 constexpr const wchar_t* kDefaultNewIP = L"192.168.1.241";
-// The developers' test switch: off in every build that leaves the house.
-constexpr bool kTestSwitch = false;
 
 } // namespace
 
