@@ -87,11 +87,14 @@ void CStm32SettingsPage::OnCommand(int id, int code) {
     if (Handles(code)) OnControlChanged(id);
 }
 
-void CStm32SettingsPage::OnControlChanged(int id) {
+void CStm32SettingsPage::OnControlChanged(int id) { Tick(BoxOf(id)); }
+
+int CStm32SettingsPage::BoxOf(int control) const {
     for (const PageItem& item : m_items) {
-        if (item.control == id) Tick(item.box);
+        if (item.control == control) return item.box;
     }
-    if (auto it = m_extraBoxes.find(id); it != m_extraBoxes.end()) Tick(it->second);
+    const auto it = m_extraBoxes.find(control);
+    return it != m_extraBoxes.end() ? it->second : 0;
 }
 
 const ZevlinInfo* CStm32SettingsPage::KeptInfo() const { return m_pSettingsDlg ? &m_pSettingsDlg->m_sZNInfo : nullptr; }

@@ -63,6 +63,10 @@ public:
     // table, each value whether its box is ticked or not).
     virtual void CollectIntoRecord();
 
+    // The "Want Write" box of a control, from the item table or the boxes of controls outside it; 0 for
+    // a control without one.
+    int BoxOf(int control) const;
+
     // The page's controls by template id (an invalid handle for an id the page does not have).
     CEdit& Edit(int id);
     CComboBox& Combo(int id);
