@@ -30,6 +30,22 @@ struct HeadFieldWriter {
 // The UDP mode's switches of both heads (Advanced 2 page).
 constexpr int kUdpSwitches[] = {4034, 4035, 4036, 4037, 4038, 4039};
 
+// The heads' TCP values of the Quorvel and the Modbus presets: listening ports 502 and 503, up to 512
+// characters collected for 100 ms, no flush character.
+void SetModbusHeads(PresetWriter basic, PresetWriter adv1) {
+    HeadFieldWriter heads{basic, adv1};
+    heads.Text(3003, L"502");
+    heads.Text(3021, L"503");
+    heads.Text(3007, L"512");
+    heads.Text(3025, L"512");
+    adv1.Text(4046, L"100");
+    adv1.Text(4047, L"100");
+    adv1.Checked(4029, 0);
+    adv1.Checked(4050, 0);
+    heads.Text(3013, L"255");
+    heads.Text(3031, L"255");
+}
+
 } // namespace
 
 void CStm32SettingsDlg::SetDefaultsHalvina(BOOL bTwoHeads) {
@@ -98,10 +114,8 @@ void CStm32SettingsDlg::SetDefaultsHalvina(BOOL bTwoHeads) {
 void CStm32SettingsDlg::SetDefaultsQuorvel() {
     SetDefaultsHalvina(FALSE);  // one head: the head-2 controls end disabled
     PresetWriter basic{m_pageBasic}, adv1{m_pageExtended1}, adv2{m_pageExtended2}, serial{m_pageSerial};
-    HeadFieldWriter heads{basic, adv1};
     basic.Text(1303, L"Quorvel");
-    heads.Text(3003, L"502");
-    heads.Text(3021, L"503");
+    SetModbusHeads(basic, adv1);
     basic.Ip(1315, L"0.0.0.0");
     basic.Ip(1317, L"0.0.0.0");
     adv1.Text(4002, L"60");
@@ -110,14 +124,6 @@ void CStm32SettingsDlg::SetDefaultsQuorvel() {
     adv1.Text(4004, L"30");
     adv2.Text(4028, L"10");
     adv2.Text(4031, L"10");
-    heads.Text(3007, L"512");
-    heads.Text(3025, L"512");
-    adv1.Text(4046, L"100");
-    adv1.Text(4047, L"100");
-    adv1.Checked(4029, 0);
-    adv1.Checked(4050, 0);
-    heads.Text(3013, L"255");
-    heads.Text(3031, L"255");
     serial.Position(4072, 2);
     serial.Position(4073, 2);
 }
@@ -125,19 +131,9 @@ void CStm32SettingsDlg::SetDefaultsQuorvel() {
 void CStm32SettingsDlg::SetDefaultsModbusHalvina(BOOL bTwoHeads) {
     SetDefaultsHalvina(bTwoHeads);
     PresetWriter basic{m_pageBasic}, adv1{m_pageExtended1};
-    HeadFieldWriter heads{basic, adv1};
     basic.Text(1303, bTwoHeads ? L"Halvoria-modbus" : L"Halvina-modbus");
     basic.Ip(1317, L"0.0.0.0");
-    heads.Text(3003, L"502");
-    heads.Text(3021, L"503");
-    heads.Text(3007, L"512");
-    heads.Text(3025, L"512");
-    adv1.Text(4046, L"100");
-    adv1.Text(4047, L"100");
-    adv1.Checked(4029, 0);
-    adv1.Checked(4050, 0);
-    heads.Text(3013, L"255");
-    heads.Text(3031, L"255");
+    SetModbusHeads(basic, adv1);
 }
 
 void CStm32SettingsDlg::SetExperimentalValues() {
