@@ -10,14 +10,16 @@
 #include <cstring>
 
 CStm32SettingsNetwBasicDlg::CStm32SettingsNetwBasicDlg() : CStm32SettingsPage(NetwBasicPageTemplate()) {
-    // The head fields: shown here, taken by the "Network Advanced 1" page.
+    // The head fields: shown here as on the "Network Advanced 1" page, but taken only by that page
+    // (CollectIntoRecord below leaves them out).
+    using K = PageItemKind;
     SetItems({
-        {3003, 3004, ZEV_ITEM(listenPort0), PageItemKind::Own, 1},
-        {3007, 3009, ZEV_ITEM(tcpAccumChars0), PageItemKind::Own, 1},
-        {3013, 3015, ZEV_ITEM(tcpTriggerChar0), PageItemKind::Own, 1},
-        {3021, 3022, ZEV_ITEM(listenPort1), PageItemKind::Own, 2},
-        {3025, 3027, ZEV_ITEM(tcpAccumChars1), PageItemKind::Own, 2},
-        {3031, 3033, ZEV_ITEM(tcpTriggerChar1), PageItemKind::Own, 2},
+        {3003, 3004, ZEV_ITEM(listenPort0), K::U16, 1},
+        {3007, 3009, ZEV_ITEM(tcpAccumChars0), K::U16, 1},
+        {3013, 3015, ZEV_ITEM(tcpTriggerChar0), K::U8, 1},
+        {3021, 3022, ZEV_ITEM(listenPort1), K::U16, 2},
+        {3025, 3027, ZEV_ITEM(tcpAccumChars1), K::U16, 2},
+        {3031, 3033, ZEV_ITEM(tcpTriggerChar1), K::U8, 2},
     });
     SetExtraBoxes({{1303, 1304}, {1309, 1354}, {1311, 1355}, {1313, 1356}, {1315, 1357}, {1317, 1358}, {1319, 1359}});
 }
@@ -83,13 +85,7 @@ void CStm32SettingsNetwBasicDlg::FillFromDevice() {
     ShowAddressOrUnknown(1317, 1338, 1358, rec.ipDeviceDns, rec.ipDeviceDnsFlag);
     ShowPositionOrUnknown(1319, 1339, 1359, rec.etherLink, rec.etherLinkFlag);
 
-    const uint8_t* bytes = ZevBytes(rec);
-    for (const PageItem& item : Items()) {
-        const bool wide = item.control != 3013 && item.control != 3031;
-        const int value = wide ? bytes[item.offset] | (bytes[item.offset + 1] << 8) : bytes[item.offset];
-        Edit(item.control).SetWindowText(bytes[item.flagOffset] ? IntToCStr(value) : CString(L"?"));
-        Tick(item.box, BST_UNCHECKED);
-    }
+    for (const PageItem& item : Items()) ShowItem(item, rec);
     // A head's fields are open only while the head listens (the flush character also needs its switch).
     const bool listens0 = rec.listenCheck0 && rec.listenCheck0Flag;
     const bool listens1 = rec.listenCheck1 && rec.listenCheck1Flag;
