@@ -27,8 +27,6 @@ CStm32SettingsNetwExtended1Dlg::CStm32SettingsNetwExtended1Dlg() : CStm32Setting
     });
 }
 
-bool CStm32SettingsNetwExtended1Dlg::Handles(int code) const { return code == BN_CLICKED || code == EN_CHANGE; }
-
 void CStm32SettingsNetwExtended1Dlg::OnCommand(int id, int code) {
     if (code == EN_KILLFOCUS && (id == 3003 || id == 3021)) {
         // A port leaves its field within 0 to 65535; the corrected text ticks the box.

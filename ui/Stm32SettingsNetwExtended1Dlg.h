@@ -9,6 +9,5 @@ public:
     CStm32SettingsNetwExtended1Dlg();
 
 protected:
-    bool Handles(int code) const override;
     void OnCommand(int id, int code) override;
 };
