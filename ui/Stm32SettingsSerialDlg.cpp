@@ -5,6 +5,8 @@
 #include "ui/DialogTemplates.h"
 #include "ui/SettingsPageControls.h"
 
+#include <span>
+
 namespace {
 
 struct ListItem {
@@ -12,14 +14,14 @@ struct ListItem {
     DWORD_PTR data;
 };
 
-const std::vector<ListItem> kModes = {{L"RS-232", 0}, {L"DEBUG", 0}, {L"RS-485 Half-Duplex", 0}, {L"RS-485 Full-Duplex", 0}};
-const std::vector<ListItem> kBaudRates = {{L"115200", 115200}, {L"57600", 57600}, {L"38400", 38400}, {L"19200", 19200},
-                                          {L"9600", 9600},     {L"4800", 4800},   {L"2400", 2400},   {L"1200", 1200},
-                                          {L"300", 300},       {L"Custom", 0}};
-const std::vector<ListItem> kDataBits = {{L"8", 8}, {L"7", 7}, {L"6", 6}, {L"5", 5}};
-const std::vector<ListItem> kParities = {{L"None", 0}, {L"Odd", 0}, {L"Even", 0}};
-const std::vector<ListItem> kStopBits = {{L"1", 1}, {L"2", 2}};
-const std::vector<ListItem> kFlowControls = {{L"None", 0}, {L"XOnOff", 0}, {L"RTS", 0}};
+constexpr ListItem kModes[] = {{L"RS-232", 0}, {L"DEBUG", 0}, {L"RS-485 Half-Duplex", 0}, {L"RS-485 Full-Duplex", 0}};
+constexpr ListItem kBaudRates[] = {{L"115200", 115200}, {L"57600", 57600}, {L"38400", 38400}, {L"19200", 19200},
+                                   {L"9600", 9600},     {L"4800", 4800},   {L"2400", 2400},   {L"1200", 1200},
+                                   {L"300", 300},       {L"Custom", 0}};
+constexpr ListItem kDataBits[] = {{L"8", 8}, {L"7", 7}, {L"6", 6}, {L"5", 5}};
+constexpr ListItem kParities[] = {{L"None", 0}, {L"Odd", 0}, {L"Even", 0}};
+constexpr ListItem kStopBits[] = {{L"1", 1}, {L"2", 2}};
+constexpr ListItem kFlowControls[] = {{L"None", 0}, {L"XOnOff", 0}, {L"RTS", 0}};
 
 constexpr uint32_t kFallbackBaudRate = 19200;
 constexpr int kHighestBaudRate = 0x1000000;
@@ -41,17 +43,17 @@ CStm32SettingsSerialDlg::CStm32SettingsSerialDlg() : CStm32SettingsPage(SerialPa
 void CStm32SettingsSerialDlg::InitCombos() {
     const struct {
         int ids[2];
-        const std::vector<ListItem>* items;
+        std::span<const ListItem> items;
         bool fitWidth;
-    } lists[] = {{{4072, 4073}, &kModes, true},     {{4077, 4078}, &kBaudRates, true}, {{4084, 4085}, &kDataBits, false},
-                 {{4089, 4090}, &kParities, false}, {{4094, 4095}, &kStopBits, false}, {{4099, 4100}, &kFlowControls, true}};
+    } lists[] = {{{4072, 4073}, kModes, true},     {{4077, 4078}, kBaudRates, true}, {{4084, 4085}, kDataBits, false},
+                 {{4089, 4090}, kParities, false}, {{4094, 4095}, kStopBits, false}, {{4099, 4100}, kFlowControls, true}};
     for (const auto& list : lists) {
         for (int id : list.ids) {
             CComboBox& combo = Combo(id);
             combo.ResetContent();
-            for (size_t i = 0; i < list.items->size(); ++i) {
-                const int at = combo.InsertString(static_cast<int>(i), (*list.items)[i].text);
-                combo.SetItemData(at, (*list.items)[i].data);
+            for (size_t i = 0; i < list.items.size(); ++i) {
+                const int at = combo.InsertString(static_cast<int>(i), list.items[i].text);
+                combo.SetItemData(at, list.items[i].data);
             }
             if (list.fitWidth) FitComboDropWidth(&combo);
             SetComboSelOrUnknown(&combo, -1);
