@@ -1,7 +1,6 @@
 #include "calc/TimeZone.h"
 
 #include "calc/JulianDay.h"
-#include "platform/posix/WallClock.h"
 #include "platform/winapi/CTime.h"
 
 #include <ctime>
@@ -26,17 +25,12 @@ long StandardOffsetAround(std::time_t now, long offsetNow) {
     return offsetNow - 3600;
 }
 
-std::time_t WallNowSeconds() {
-    const auto ms = zf::clock::WallNowMs();
-    return static_cast<std::time_t>(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
-}
-
 } // namespace
 
 int QueryLocalTimeZone(LocalTimeZoneInfo* info) {
     LocalTimeZoneInfo zone;
     ::tzset();
-    const std::time_t now = WallNowSeconds();
+    const std::time_t now = static_cast<std::time_t>(CTime::GetCurrentTime().GetTime());
     std::tm tm{};
     const bool ok = LocalTmAt(now, &tm);
     if (ok) {
