@@ -361,19 +361,20 @@ int CWebClientBase::HttpDruvoLogin(const CString& szServer, int bSecure, const C
     const CString szSession = pszSession ? pszSession : L"";
     int nResult = -1;
     try {
+        // The request is the same for every attempt.
+        const std::string szUserA = zf::cp::EncodeUtf8(szUser.view());
+        wchar_t szDigest[kLineBufferChars + 1];
+        CString szPasswdSHA1 = szPasswd;
+        if (szPasswd.GetLength() != 40) {
+            HashPasswordSHA1(szPasswd, szDigest);
+            szPasswdSHA1 = szDigest;
+        }
+        HashPasswordSHA1(szPasswdSHA1 + szSession, szDigest);
+        const std::string szPasswdSessionSHA1 = zf::cp::EncodeUtf8(szDigest);
+        CString szCmd;
+        szCmd.Format(L"%s?cmd=login&maxhandle=%lu&session=%s", L"connect.php", kMaxHandle, szSession);
+        const std::string szData = "login=" + szUserA + "\npassword=" + szPasswdSessionSHA1 + "\n";
         for (int nAttempt = 0; nAttempt < 3; ++nAttempt) {
-            const std::string szUserA = zf::cp::EncodeUtf8(szUser.view());
-            wchar_t szDigest[kLineBufferChars + 1];
-            CString szPasswdSHA1 = szPasswd;
-            if (szPasswd.GetLength() != 40) {
-                HashPasswordSHA1(szPasswd, szDigest);
-                szPasswdSHA1 = szDigest;
-            }
-            HashPasswordSHA1(szPasswdSHA1 + szSession, szDigest);
-            const std::string szPasswdSessionSHA1 = zf::cp::EncodeUtf8(szDigest);
-            CString szCmd;
-            szCmd.Format(L"%s?cmd=login&maxhandle=%lu&session=%s", L"connect.php", kMaxHandle, szSession);
-            const std::string szData = "login=" + szUserA + "\npassword=" + szPasswdSessionSHA1 + "\n";
             int nWritten = 0;
             nResult = InetSendRequestAndWriteData(szServer, bSecure, szCmd, szData.data(), static_cast<int>(szData.size()), &nWritten);
             if (nResult == 0) break;
