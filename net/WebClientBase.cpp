@@ -299,13 +299,13 @@ int CWebClientBase::InetReadHtmlFile(HINTERNET hOpenRequest, wchar_t** ppszDataW
 }
 
 int CWebClientBase::InetSendRequestAndReadData(const CString& szServer, int bSecure, const CString& szUrl,
-                                               wchar_t** ppszDataW, char** ppszDataA, int* pnDataLen, int nTries) {
+                                               wchar_t** ppszDataW, char** ppszDataA, int* pnDataLen,
+                                               int /*nTries*/) {
+    // The passes would serve a login retry, which no device answer asks for (see the class comment): one
+    // pass is made whatever the count.
     if (ppszDataW) *ppszDataW = nullptr;
     if (ppszDataA) *ppszDataA = nullptr;
     if (pnDataLen) *pnDataLen = 0;
-    // The passes would serve a login retry, which no device answer asks for (see the class comment); a
-    // count below 1 takes the default, so there is always one pass and a result.
-    if (nTries < 1) nTries = 3;
     const wchar_t* const pszFunc = L"CWebClientBase::InetSendRequestAndReadData()";
     try {
         InetExchange ex;
