@@ -112,12 +112,8 @@ int IsTimeInWindow(CString szTime, CString szStart, CString szEnd) {
 }
 
 int TimeToIsoDateTime(CString szTime, CString* pszOut) {
-    szTime.Trim();
-    const int length = szTime.GetLength();
     int hour = 0, minute = 0, second = 0;
-    int valid = 0;
-    if (length >= 4 && length <= 5) valid = ParseTimeHHMM(szTime, &hour, &minute);
-    else if (length >= 6 && length <= 8) valid = ParseTimeHHMMSS(szTime, &hour, &minute, &second, nullptr);
+    const int valid = ParseTimeHHMMSS(szTime, &hour, &minute, &second, nullptr);
     // Built from the values read, so a one-digit minute or a letter after a digit never reaches the text.
     CString text;
     if (valid) text.Format(L"2011-01-01T%02i:%02i:%02i", hour, minute, second);
