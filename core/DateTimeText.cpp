@@ -209,10 +209,10 @@ CString AddDaysToIsoDateTime(int nDays, CString szIsoDateTime, int* pbInPast, CS
     // The day.month.year text that carries the result reads a year below 99 as 20xx and stops at 2999.
     const int year = result.GetYear();
     if (year < 1000 || year > 2999) return CString();
-    CString timeText, dateText, iso;
-    timeText.Format(L"%02i:%02i:%02i", result.GetHour(), result.GetMinute(), result.GetSecond());
+    CString dateText, iso;
     dateText.Format(L"%02i.%02i.%4i", result.GetDay(), result.GetMonth(), year);
-    if (!MakeIsoDateTime(timeText, dateText, &iso)) return CString();
+    iso.Format(L"%4i-%02i-%02iT%02i:%02i:%02i", year, result.GetMonth(), result.GetDay(), result.GetHour(),
+               result.GetMinute(), result.GetSecond());
     const CTimeSpan ago = GetCurrentTimeLocked() - result;
     if (pbInPast) *pbInPast = static_cast<double>(ago.GetTotalHours()) / 24.0 >= 0.0 ? 1 : 0;
     if (pszDateDMY) *pszDateDMY = dateText;

@@ -207,6 +207,7 @@ TEST_F(DaysAndNowTest, DaysAddedAcrossDaylightSavingMatchGnuDate) {
     const std::pair<const char*, int> cases[] = {
         {"2021-03-27T12:00:00", 1},  {"2021-10-30T12:00:00", 1},   {"2021-03-28T01:30:00", 1}, {"2021-05-06T14:03:09", -200},
         {"2020-02-28T23:30:00", 1},  {"1999-12-31T23:59:59", 365}, {"2021-01-01T00:00:00", -24855}, {"2021-01-01T00:00:00", 30000},
+        {"2999-12-30T12:00:00", 1},  {"1000-01-02T12:00:00", -1},
     };
     for (const auto& [iso, days] : cases) {
         std::string start = iso;
