@@ -112,12 +112,8 @@ int IsTimeInWindow(CString szTime, CString szStart, CString szEnd) {
 }
 
 int TimeToIsoDateTime(CString szTime, CString* pszOut) {
-    szTime.Trim();
-    const int length = szTime.GetLength();
     int hour = 0, minute = 0, second = 0;
-    int valid = 0;
-    if (length >= 4 && length <= 5) valid = ParseTimeHHMM(szTime, &hour, &minute);
-    else if (length >= 6 && length <= 8) valid = ParseTimeHHMMSS(szTime, &hour, &minute, &second, nullptr);
+    const int valid = ParseTimeHHMMSS(szTime, &hour, &minute, &second, nullptr);
     // Built from the values read, so a one-digit minute or a letter after a digit never reaches the text.
     CString text;
     if (valid) text.Format(L"2011-01-01T%02i:%02i:%02i", hour, minute, second);
@@ -213,10 +209,10 @@ CString AddDaysToIsoDateTime(int nDays, CString szIsoDateTime, int* pbInPast, CS
     // The day.month.year text that carries the result reads a year below 99 as 20xx and stops at 2999.
     const int year = result.GetYear();
     if (year < 1000 || year > 2999) return CString();
-    CString timeText, dateText, iso;
-    timeText.Format(L"%02i:%02i:%02i", result.GetHour(), result.GetMinute(), result.GetSecond());
+    CString dateText, iso;
     dateText.Format(L"%02i.%02i.%4i", result.GetDay(), result.GetMonth(), year);
-    if (!MakeIsoDateTime(timeText, dateText, &iso)) return CString();
+    iso.Format(L"%4i-%02i-%02iT%02i:%02i:%02i", year, result.GetMonth(), result.GetDay(), result.GetHour(),
+               result.GetMinute(), result.GetSecond());
     const CTimeSpan ago = GetCurrentTimeLocked() - result;
     if (pbInPast) *pbInPast = static_cast<double>(ago.GetTotalHours()) / 24.0 >= 0.0 ? 1 : 0;
     if (pszDateDMY) *pszDateDMY = dateText;

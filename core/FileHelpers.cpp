@@ -83,6 +83,15 @@ private:
     int m_fd = kInvalidFileHandle;
 };
 
+// Writes the text as UTF-8 without terminator; *pnCount (may be null) gets its byte count. False (errno
+// set by a failed write) when it could not be converted or written whole.
+bool WriteUtf8Text(int fd, const CString& text, int* pnCount) {
+    int count = 0;
+    const std::unique_ptr<char[]> utf8(CStringToUtf8Alloc(text, &count));
+    if (pnCount) *pnCount = count;
+    return utf8 && count >= 0 && zf::fs::WriteAll(fd, utf8.get(), static_cast<size_t>(count));
+}
+
 struct FreeDeleter {
     void operator()(BYTE* p) const { std::free(p); }
 };
@@ -132,10 +141,7 @@ void CloseFileHandle(int* phFile) {
 }
 
 int WriteToTextFile(int hFile, CString szText, int bFlush, int bShowError, CString szFileName) {
-    int count = 0;
-    const std::unique_ptr<char[]> utf8(CStringToUtf8Alloc(szText, &count));
-    const bool ok = utf8 && count >= 0 && zf::fs::WriteAll(hFile, utf8.get(), static_cast<size_t>(count));
-    if (!ok) {
+    if (!WriteUtf8Text(hFile, szText, nullptr)) {
         NoteLastError();
         if (bShowError) ShowFileError(szFileName, L"Error writting to file \"%s\"!", L"Error writting to file!");
         return 0;
@@ -291,8 +297,7 @@ int SaveTextFile(CString szPath, CString szText, int bShowError, int* pnWritten)
         return report(L"Error opening file \"%s\" for write!");
     }
     int count = 0;
-    const std::unique_ptr<char[]> utf8(CStringToUtf8Alloc(szText, &count));
-    if (!utf8 || count < 0 || !zf::fs::WriteAll(fd, utf8.get(), static_cast<size_t>(count))) {
+    if (!WriteUtf8Text(fd, szText, &count)) {
         NoteLastError();
         return report(L"Error writting to file \"%s\"!");
     }

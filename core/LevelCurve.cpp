@@ -9,12 +9,6 @@
 
 namespace {
 
-CString PercentNumberText(int percent, BOOL withSign) {
-    CString text;
-    text.Format(L"%i%s", percent, withSign ? L"%" : L"");
-    return text;
-}
-
 // Raised to min first, then lowered to max (so an inverted range yields max).
 int LimitTo(int value, int min, int max) {
     if (value < min) value = min;
@@ -41,7 +35,8 @@ int ArcLevelToPercent(int nLevel, CString* pszText, double* pdExact, BOOL bWithS
         result = RoundToInt(value);
     }
     if (pszText) {
-        CString text = result < 0 ? CString(L"?") : result >= 255 ? CString(L"-") : PercentNumberText(result, bWithSign);
+        // "?" for no level, "-" for none (255), the percentage otherwise.
+        const CString text = FormatPercentText(result, nullptr, bWithSign);
         *pszText = bBracketed ? L"[ " + text + L" ]" : text;
     }
     if (pdExact) *pdExact = RoundTo4Dec(value);
@@ -80,7 +75,7 @@ int PercentToArcLevel(double dPercent, CString* pszLevelText, double* pdExact, C
         value = dPercent <= 0.0 ? 0.0 : kArcCurveSteps * (std::log10(dPercent) + 1.0) + 1.0;
         level = RoundToInt(value);
         levelText.Format(L"%i", level);
-        percentText = PercentNumberText(RoundToInt(dPercent), bWithSign);
+        percentText = FormatPercentText(RoundToInt(dPercent), nullptr, bWithSign);
     }
     if (pszLevelText) *pszLevelText = levelText;
     if (pszPercentText) *pszPercentText = percentText;

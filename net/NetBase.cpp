@@ -558,11 +558,8 @@ int ExchangeWithUnit(const UnitExchange& x, const CString& szIp, int nPort, cons
 
 int CNetBase::ResponseHasTerminator(const char* pData, int nLen, const char* pszTermin) {
     if (!pData || nLen <= 0) return 0;
-    const std::string_view text = AnswerText(pData, nLen);
-    for (const std::string_view term : Terminators(pszTermin)) {
-        if (text.find(term) != std::string_view::npos) return 1;
-    }
-    return 0;
+    // The search ReadResponse makes, over the whole answer at once.
+    return CTerminatorSearch(pszTermin).Found(pData, nLen) ? 1 : 0;
 }
 
 int CNetBase::BufferHasTerminator(const char* pData, int nLen, const char* pszTermin1, const char* pszTermin2, int* pbHasTermin) {

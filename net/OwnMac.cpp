@@ -45,10 +45,7 @@ CString DefaultProgram() {
 void WriteScript() {
     std::FILE* f = std::fopen(kScriptFile, "wb");
     if (!f) return;
-    CStringA command;
-    command.Format("%s %s\r\n", "ipconfig", "/all > ipconf.txt");
-    const CStringA text = CStringA("@echo off\r\n") + command;
-    std::fwrite(text.GetString(), 1, static_cast<size_t>(text.GetLength()), f);
+    std::fputs("@echo off\r\nipconfig /all > ipconf.txt\r\n", f);
     std::fclose(f);
 }
 

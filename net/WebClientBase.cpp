@@ -299,13 +299,13 @@ int CWebClientBase::InetReadHtmlFile(HINTERNET hOpenRequest, wchar_t** ppszDataW
 }
 
 int CWebClientBase::InetSendRequestAndReadData(const CString& szServer, int bSecure, const CString& szUrl,
-                                               wchar_t** ppszDataW, char** ppszDataA, int* pnDataLen, int nTries) {
+                                               wchar_t** ppszDataW, char** ppszDataA, int* pnDataLen,
+                                               int /*nTries*/) {
+    // The passes would serve a login retry, which no device answer asks for (see the class comment): one
+    // pass is made whatever the count.
     if (ppszDataW) *ppszDataW = nullptr;
     if (ppszDataA) *ppszDataA = nullptr;
     if (pnDataLen) *pnDataLen = 0;
-    // The passes would serve a login retry, which no device answer asks for (see the class comment); a
-    // count below 1 takes the default, so there is always one pass and a result.
-    if (nTries < 1) nTries = 3;
     const wchar_t* const pszFunc = L"CWebClientBase::InetSendRequestAndReadData()";
     try {
         InetExchange ex;
@@ -361,19 +361,20 @@ int CWebClientBase::HttpDruvoLogin(const CString& szServer, int bSecure, const C
     const CString szSession = pszSession ? pszSession : L"";
     int nResult = -1;
     try {
+        // The request is the same for every attempt.
+        const std::string szUserA = zf::cp::EncodeUtf8(szUser.view());
+        wchar_t szDigest[kLineBufferChars + 1];
+        CString szPasswdSHA1 = szPasswd;
+        if (szPasswd.GetLength() != 40) {
+            HashPasswordSHA1(szPasswd, szDigest);
+            szPasswdSHA1 = szDigest;
+        }
+        HashPasswordSHA1(szPasswdSHA1 + szSession, szDigest);
+        const std::string szPasswdSessionSHA1 = zf::cp::EncodeUtf8(szDigest);
+        CString szCmd;
+        szCmd.Format(L"%s?cmd=login&maxhandle=%lu&session=%s", L"connect.php", kMaxHandle, szSession);
+        const std::string szData = "login=" + szUserA + "\npassword=" + szPasswdSessionSHA1 + "\n";
         for (int nAttempt = 0; nAttempt < 3; ++nAttempt) {
-            const std::string szUserA = zf::cp::EncodeUtf8(szUser.view());
-            wchar_t szDigest[kLineBufferChars + 1];
-            CString szPasswdSHA1 = szPasswd;
-            if (szPasswd.GetLength() != 40) {
-                HashPasswordSHA1(szPasswd, szDigest);
-                szPasswdSHA1 = szDigest;
-            }
-            HashPasswordSHA1(szPasswdSHA1 + szSession, szDigest);
-            const std::string szPasswdSessionSHA1 = zf::cp::EncodeUtf8(szDigest);
-            CString szCmd;
-            szCmd.Format(L"%s?cmd=login&maxhandle=%lu&session=%s", L"connect.php", kMaxHandle, szSession);
-            const std::string szData = "login=" + szUserA + "\npassword=" + szPasswdSessionSHA1 + "\n";
             int nWritten = 0;
             nResult = InetSendRequestAndWriteData(szServer, bSecure, szCmd, szData.data(), static_cast<int>(szData.size()), &nWritten);
             if (nResult == 0) break;

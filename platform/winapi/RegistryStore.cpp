@@ -1,11 +1,11 @@
 #include "platform/winapi/RegistryStore.h"
 
+#include "platform/posix/FileIo.h"
 #include "platform/winapi/CodePage.h"
 #include "platform/winapi/RegistryStoreText.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -84,14 +84,9 @@ std::string DefaultStoreFile() {
 
 LSTATUS Load(const std::string& file, Store* store) {
     store->keys.clear();
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return errno == ENOENT ? ERROR_SUCCESS : ERROR_CANTREAD;
     std::string text;
-    char buf[8192];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) return ERROR_CANTREAD;
+    // A store that does not exist yet is an empty one.
+    if (!zf::fs::ReadFileContent(file, &text)) return errno == ENOENT ? ERROR_SUCCESS : ERROR_CANTREAD;
     // Not ours: never touch it.
     return zf::reg::ParseRegistryStoreText(text, store) ? ERROR_SUCCESS : ERROR_CANTREAD;
 }
@@ -116,16 +111,7 @@ LSTATUS Save(const std::string& file, const Store& store) {
     const std::string temp = file + ".tmp-" + std::to_string(::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return ERROR_CANTWRITE;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        done += static_cast<size_t>(w);
-    }
-    const bool ok = done == text.size() && ::fsync(fd) == 0;
+    const bool ok = zf::fs::WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
         ::unlink(temp.c_str());

@@ -246,6 +246,18 @@ TEST_F(Registry, ForeignFileIsNeverOverwritten) {
     EXPECT_EQ(ReadFile(m_store), "something else\n");
 }
 
+TEST_F(Registry, AStoreThatCannotBeReadIsNeitherUsedNorReplaced) {
+    // A directory where the store's file should be: it opens, but reading it fails.
+    ::mkdir((m_dir + "/config").c_str(), 0700);
+    ASSERT_EQ(::mkdir(m_store.c_str(), 0700), 0);
+    EXPECT_EQ(RegWriteDword(HKEY_CURRENT_USER, L"Software\\X", L"v", 1), 0);
+    DWORD v = 0;
+    EXPECT_EQ(RegReadDword(HKEY_CURRENT_USER, L"Software\\X", L"v", &v), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(m_store.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
 TEST_F(Registry, ThreadsWritingTogetherLoseNothing) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {

@@ -70,6 +70,13 @@ TEST(NetExchange, TerminatorsAreSearchedInTheTextOnly) {
         EXPECT_EQ(CNetBase::ResponseHasTerminator(c.data.data(), static_cast<int>(c.data.size()), c.term), c.found) << c.data;
     }
     EXPECT_EQ(CNetBase::ResponseHasTerminator("abc", 2, "c"), 0);  // only the count given
+    EXPECT_EQ(CNetBase::ResponseHasTerminator("\x17\x03" "ab", 4, "\x17\x03"), 1);
+    // The process-wide terminators count as well, beside the caller's or alone.
+    std::strcpy(g_szTerminA2, "zz");
+    EXPECT_EQ(CNetBase::ResponseHasTerminator("azzb", 4, nullptr), 1);
+    EXPECT_EQ(CNetBase::ResponseHasTerminator("azzb", 4, "#"), 1);
+    EXPECT_EQ(CNetBase::ResponseHasTerminator("az#", 3, "x"), 0);
+    g_szTerminA2[0] = 0;
     int has = -1;
     EXPECT_EQ(CNetBase::BufferHasTerminator("a;b", 3, "#", ";", &has), 1);
     EXPECT_EQ(has, 1);

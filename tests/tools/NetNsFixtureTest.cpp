@@ -211,6 +211,25 @@ TEST(ZevSim, RefusesToRunInTheMachinesOwnNamespace) {
     EXPECT_NE(output.find("refusing to run"), std::string::npos) << output;
 }
 
+TEST(TestServers, RefuseToRunInTheMachinesOwnNamespace) {
+    // The HTTP server and the flood sender share the simulator's check. Nothing is entered here either; their
+    // arguments name only the loopback, so even a broken check could reach nothing else.
+    struct Case {
+        std::vector<std::string> argv;
+        int code;
+    };
+    const Case cases[] = {
+        {{ZF_HTTPSIM_PATH, "--bind", "127.0.0.1", "--port", "47998", "--lifetime", "0.2"}, 3},
+        {{ZF_FLOODSEND_PATH, "--to", "127.0.0.1:47997", "--rate", "10", "--seconds", "0.1"}, 2},
+    };
+    NetNsFixture outside;
+    for (const Case& c : cases) {
+        std::string output;
+        EXPECT_EQ(outside.Run("", c.argv, &output), c.code) << c.argv[0];
+        EXPECT_NE(output.find("refusing to run"), std::string::npos) << c.argv[0] << ": " << output;
+    }
+}
+
 TEST(ZevSim, BadOptionsAreReportedByStartSim) {
     NetNsFixture net;
     ZF_NETNS_ENTER_OR_SKIP(net);

@@ -26,13 +26,8 @@ TEST(EndToEnd, FindListsBothKindsAndSendsTheStm32UnitANewIP) {
     ASSERT_GE(sim, 0) << net.Error();
 
     CZevlinFinderDlg dlg;  // the program's own dialog and manager, started inside the namespace
-    dlg.Create();
-    dlg.GetDialog()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.GetDialog()));
-    auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_LIST_DEVICES).GetWidget());
+    QListWidget* list = ShowProgramDialogAndFind(dlg);
     ASSERT_NE(list, nullptr);
-
-    QTest::mouseClick(dlg.GetDlgItem(IDC_BUTTON_FIND).GetWidget(), Qt::LeftButton);
     std::vector<std::string> lines;
     for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
     const std::vector<std::string> expected = {
@@ -82,11 +77,8 @@ TEST(EndToEnd, SettingsWindowReadsAndWritesAUnit) {
     ASSERT_GE(sim, 0) << net.Error();
 
     CZevlinFinderDlg dlg;
-    dlg.Create();
-    dlg.GetDialog()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.GetDialog()));
-    QTest::mouseClick(dlg.GetDlgItem(IDC_BUTTON_FIND).GetWidget(), Qt::LeftButton);
-    auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_LIST_DEVICES).GetWidget());
+    QListWidget* list = ShowProgramDialogAndFind(dlg);
+    ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 1);
     ClickLine(list, 0, true);
     CStm32SettingsDlg& settings = *dlg.GetSettingsDlg();

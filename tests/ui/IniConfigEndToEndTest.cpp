@@ -65,12 +65,8 @@ TEST(IniConfigEndToEnd, TheDialogSendsTheFileAsOneWriteAndReportsAMissingFile) {
                                        "reserved1 = 1,2,3");   // the last line has no line feed
 
     CZevlinFinderDlg dlg;
-    dlg.Create();
-    dlg.GetDialog()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.GetDialog()));
-    auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_LIST_DEVICES).GetWidget());
+    QListWidget* list = ShowProgramDialogAndFind(dlg);
     ASSERT_NE(list, nullptr);
-    QTest::mouseClick(dlg.GetDlgItem(IDC_BUTTON_FIND).GetWidget(), Qt::LeftButton);
     ASSERT_EQ(list->count(), 1);
     ClickLine(list, 0);
 

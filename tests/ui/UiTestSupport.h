@@ -4,6 +4,8 @@
 #include "ui/Dialog.h"
 #include "ui/IZevlinFinderManager.h"
 #include "ui/MessageBox.h"
+#include "ui/Resource.h"
+#include "ui/ZevlinFinderDlg.h"
 #include "discovery/ZevlinList.h"
 
 #include <QApplication>
@@ -182,4 +184,14 @@ inline void ClickLine(QListWidget* list, int row, bool doubleClick = false) {
     const QRect r = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     if (doubleClick) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// Shows the program's own dialog (with its real finder manager) and presses Find. The list box the search
+// filled, or null when the dialog did not come up.
+inline QListWidget* ShowProgramDialogAndFind(CZevlinFinderDlg& dlg) {
+    dlg.Create();
+    dlg.GetDialog()->show();
+    if (!QTest::qWaitForWindowExposed(dlg.GetDialog())) return nullptr;
+    QTest::mouseClick(dlg.GetDlgItem(IDC_BUTTON_FIND).GetWidget(), Qt::LeftButton);
+    return qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_LIST_DEVICES).GetWidget());
 }

@@ -24,11 +24,12 @@
 //                         (bytes outside printable ASCII and '\' as \xNN, LF as \n)
 //   --lifetime SEC        exit after SEC seconds (default 120); SIGTERM ends it earlier
 // It prints "LISTENING <port>" to standard output once it accepts connections.
+#include "../zevsim/PrivateNamespace.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,25 +63,6 @@ struct Settings {
 struct Request {
     std::string method, target, agent, body;
 };
-
-// Only a namespace of its own: not that of process 1, and no default route out of it.
-bool InPrivateNamespace(std::string& why) {
-    struct stat self {}, init {};
-    if (stat("/proc/self/ns/net", &self) != 0) return why = "cannot identify the network namespace", false;
-    if (stat("/proc/1/ns/net", &init) == 0 && self.st_ino == init.st_ino && self.st_dev == init.st_dev)
-        return why = "this is the machine's own network namespace", false;
-    std::ifstream routes("/proc/self/net/route");
-    std::string line;
-    std::getline(routes, line);  // column titles
-    while (std::getline(routes, line)) {
-        std::istringstream fields(line);
-        std::string device, destination, gateway, flags, refs, use, metric, mask;
-        if (fields >> device >> destination >> gateway >> flags >> refs >> use >> metric >> mask &&
-            destination == "00000000" && mask == "00000000")
-            return why = "the network namespace has a default route", false;
-    }
-    return true;
-}
 
 bool ReadFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -261,9 +243,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "httpsim: %s\n", error.c_str());
         return 2;
     }
-    if (!InPrivateNamespace(error)) {
-        std::fprintf(stderr, "httpsim: refusing to run: %s; start it inside a private network namespace\n",
-                     error.c_str());
+    if (const std::string why = zf::sim::CheckPrivateNamespace(); !why.empty()) {
+        std::fprintf(stderr, "httpsim: %s\n", why.c_str());
         return 3;
     }
     std::signal(SIGPIPE, SIG_IGN);

@@ -1,7 +1,8 @@
-// The test tools that send (the unit simulator, the flood sender) would disturb real units and people on
-// the machine's own network. They therefore run only in a private network namespace: not the one of
-// process 1 (when that can be seen), not the initial one (whose inode number is fixed, below every
-// dynamically numbered namespace), and not one with a default route (test networks never have one).
+// The test tools that send or serve (the unit simulator, the flood sender, the HTTP server) would disturb
+// real units and people on the machine's own network. They therefore run only in a private network
+// namespace: not the one of process 1 (when that can be seen), not the initial one (whose inode number is
+// fixed, below every dynamically numbered namespace), and not one with a default route (test networks
+// never have one).
 #pragma once
 
 #include <string>
