@@ -587,14 +587,9 @@ int CNetBase::ReadResponse(SOCKET sock, char* pszRecBuf, int nRecBufSize, char**
     work[0] = 0;
     DWORD start = GetTickCount();
     int pass = 0;
-    bool complete = false;
     int result = 0;
     CTerminatorSearch search(pszTermin);
     for (;;) {
-        if (complete) {
-            result = 1;
-            break;
-        }
         ++pass;
         if (GetTickCount() - start > timeout) {
             WriteErrToLog(L"CNetBase::ReadResponse() - vyprsel timeout %i ms pro cekani na odpoved ze socketu (uz nacteno %i B, pruchod cyklem c. %i).\n",
@@ -646,7 +641,10 @@ int CNetBase::ReadResponse(SOCKET sock, char* pszRecBuf, int nRecBufSize, char**
             size = newSize;
             growBy *= 2;
         }
-        complete = search.Found(work, received) || received >= kMaxAnswerBytes;
+        if (search.Found(work, received) || received >= kMaxAnswerBytes) {
+            result = 1;
+            break;
+        }
     }
     if (result == 1 && overflow) *ppszOverflowBuf = overflow.release();
     if (pnReceived) *pnReceived = received;

@@ -149,7 +149,7 @@ CString GetSerialPortName(int nNameType, int nPort, const CString& szDefault) {
     const int comPort = nPort <= 0 ? 1 : nPort;
     CString name;
     switch (nNameType) {
-    case 1: name.Format(comPort > 9 ? L"\\\\.\\COM%i" : L"COM%i", comPort); break;
+    case 1: return GetComPortFileName(ComName(comPort));
     case 2: name.Format(L"COM%i:", comPort); break;
     case 3:
     case 4: name.Format(L"ttyS%i", nPort); break;

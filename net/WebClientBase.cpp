@@ -275,7 +275,6 @@ int CWebClientBase::InetReadHtmlFile(HINTERNET hOpenRequest, wchar_t** ppszDataW
         }
         std::memcpy(collect.p + nTotal, readBuf.p, nReadedLen);
         nTotal += nReadedLen;
-        std::memset(readBuf.p, 0, std::size_t{nSizeData} + 1);
     }
     collect.p[nTotal] = '\0';
     std::free(readBuf.Release());

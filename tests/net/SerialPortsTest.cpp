@@ -123,7 +123,8 @@ TEST(SerialPorts, PortNames) {
     const struct {
         int type, port;
         const wchar_t* out;
-    } names[] = {{1, 0, L"COM1"},      {1, 10, L"\\\\.\\COM10"}, {2, -3, L"COM1:"},      {2, 12, L"COM12:"},
+    } names[] = {{1, 0, L"COM1"},      {1, 9, L"COM9"},          {1, 10, L"\\\\.\\COM10"}, {1, 20, L"\\\\.\\COM20"},
+                 {2, -3, L"COM1:"},    {2, 12, L"COM12:"},
                  {3, 0, L"ttyS0"},     {4, 5, L"ttyS5"},         {5, 2, L"/dev/ttys2"},  {6, 0, L"/dev/ttys0"},
                  {9, 5, L"default"},   {0, 1, L"default"},       {-1, 1, L"default"},    {7, 1, L"default"}};
     for (const auto& c : names) EXPECT_EQ(GetSerialPortName(c.type, c.port, L"default"), c.out) << c.type << " " << c.port;
