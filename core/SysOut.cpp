@@ -105,6 +105,10 @@ const wchar_t* CSysOut::PrefixPattern(int kind) {
 }
 
 int CSysOut::WriteSysOut(LPCWSTR text, int kind) {
+    return WriteSysOutLine(text ? std::wstring_view(text) : std::wstring_view(), false, kind);
+}
+
+int CSysOut::WriteSysOutLine(std::wstring_view text, bool bNewLine, int kind) {
     try {
         std::lock_guard<CCriticalSection> g(*m_pLock);
         const CTime now = GetCurrentTimeLocked();
@@ -113,9 +117,9 @@ int CSysOut::WriteSysOut(LPCWSTR text, int kind) {
             m_nPrefixTime = now.GetTime();
             m_nPrefixKind = kind;
         }
-        CString line = m_szPrefix;
-        line += text ? text : L"";
-        OutputDebugStringW(line);
+        const std::wstring_view lineEnd = bNewLine ? std::wstring_view(L"\n") : std::wstring_view();
+        // The pieces go out as they are; the line is joined only when the file needs it too.
+        zf::debug::OutputDebugPieces({m_szPrefix.view(), text, lineEnd});
 
         if (m_bShutDown) return 1;
         if (m_bLogEnabled == 0 && kind != kLogForce) return 1;
@@ -125,6 +129,9 @@ int CSysOut::WriteSysOut(LPCWSTR text, int kind) {
         }
         if (m_sLogIni.bEveryDayCreateNewLog || m_sLogIni.bMoveOldLogFilesToExtDisk) HandleNewDay(now);
         if (!OpenLogFile()) return 0;
+        CString line = m_szPrefix;
+        line.Append(text.data(), static_cast<int>(text.size()));
+        line.Append(lineEnd.data(), static_cast<int>(lineEnd.size()));
         return WriteSysOutBase(line);
     } catch (...) {
         return 0;  // out of memory: the line is lost, the logger unchanged
@@ -273,6 +280,12 @@ int CSysOut::StopLog(CString szText) {
 }
 
 int WriteSysOutText(const CString& text, int kind) { return CSysOut::Instance().WriteSysOut(text, kind); }
+
+int WriteLnTextToLog(int kind, std::wstring_view text) {
+    // "%s" ends a text at its first NUL.
+    const size_t end = text.find(L'\0');
+    return CSysOut::Instance().WriteSysOutLine(text.substr(0, end), true, kind);
+}
 
 namespace zf::log_detail {
 

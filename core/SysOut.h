@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 enum SysOutKind : int {
     kLogPlain = 0,
@@ -74,6 +75,9 @@ public:
     // bound for the file and the file could not be opened or written; otherwise the file write's result.
     // Never throws.
     int WriteSysOut(LPCWSTR text, int kind);
+    // The same for a text given as a view, a line break added when bNewLine (a line built beforehand
+    // needs no copy of its own).
+    int WriteSysOutLine(std::wstring_view text, bool bNewLine, int kind);
 
     // Starts file output (nMode non-zero: -1 keeps the kind filter, 1 or 2 sets it) or stops it (0).
     // bRenameOld turns an existing log into its ".bak" backup first; the log then starts with the start
@@ -157,6 +161,10 @@ extern CSysOut& g_SysOut;
 
 // Hands one formatted text to the process-wide logger; the logger's WriteSysOut result.
 int WriteSysOutText(const CString& text, int kind);
+// Writes a line built beforehand as it is (its text up to a NUL, as "%s" takes it), with the kind's
+// prefix and a line break: what WriteLnToLog(L"%s", text) and its siblings write, without the formatting,
+// for lines written for every received datagram. The logger's WriteSysOut result.
+int WriteLnTextToLog(int kind, std::wstring_view text);
 
 namespace zf::log_detail {
 // Formats the text and hands it to the logger; never throws. When memory for the text runs out, the

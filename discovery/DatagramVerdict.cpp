@@ -1,5 +1,7 @@
 #include "discovery/DatagramVerdict.h"
 
+#include "net/AddressText.h"
+
 #include <netinet/in.h>
 
 #include <algorithm>
@@ -10,11 +12,10 @@ void WriteDiscoveryLogLines(const DiscoveryLogLines& lines, size_t nFirst, size_
     nEnd = std::min(nEnd, lines.size());
     for (size_t i = nFirst; i < nEnd; ++i) {
         const DiscoveryLogLine& l = lines[i];
-        switch (l.kind) {
-        case kLogWarning: WriteLnWarnToLog(L"%s", l.text); break;
-        case kLogError: WriteLnErrToLog(L"%s", l.text); break;
-        default: WriteLnToLog(L"%s", l.text); break;
-        }
+        // Warnings and errors keep their kind; every other line is a plain one. The texts are ready: they
+        // go out as they are, without a format of their own for each received datagram.
+        const int kind = l.kind == kLogWarning || l.kind == kLogError ? l.kind : kLogPlain;
+        WriteLnTextToLog(kind, l.text.view());
     }
 }
 
@@ -26,7 +27,6 @@ CString SenderIPText(const sockaddr_in* pFrom) {
     }
     uint8_t b[4];
     std::memcpy(b, &pFrom->sin_addr.s_addr, 4);   // network order: first octet first in memory
-    s.Format(L"%i.%i.%i.%i", static_cast<int>(b[0]), static_cast<int>(b[1]), static_cast<int>(b[2]),
-             static_cast<int>(b[3]));
+    BytesToIPv4Text(b, &s);
     return s;
 }

@@ -2,10 +2,12 @@
 
 #include "core/SysOut.h"
 #include "discovery/ZevlinSocketTransport.h"
+#include "net/AddressText.h"
 #include "platform/posix/DebugOutput.h"
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <string>
 #include <utility>
 
 CZevlinDiscoverySocket::CZevlinDiscoverySocket(DiscoveryReceiveFn onReceive, CZevlinSocketTransport* pTransport)
@@ -50,26 +52,29 @@ void CZevlinDiscoverySocket::ReceiveRelayAndHandOn(int nMax, const wchar_t* pszC
     sockaddr_in from[kReceiveBatch];
     const void* bufs[kReceiveBatch];
     int lens[kReceiveBatch];
-    int count = 0;
-    // Empty and oversized datagrams count against the batch too, so that a stream of them ends it as well.
-    for (int attempt = 0; count < kReceiveBatch && attempt < 2 * kReceiveBatch; ++attempt) {
-        BYTE* buf = m_batchBuffer.data() + stride * static_cast<size_t>(count);
-        const int n = ReceiveFrom(buf, nMax, &from[count]);
-        if (n < 0 && GetLastError() != WSAEMSGSIZE) break;   // nothing more waits
-        if (n <= 0) continue;                                // empty or too long: dropped, neither relayed nor parsed
-        std::memcpy(buf + n, &from[count].sin_addr.s_addr, 4);
-        bufs[count] = buf;
-        lens[count] = n + 4;
-        ++count;
-    }
+    // Empty and oversized datagrams are dropped there, neither relayed nor parsed; they count against the
+    // batch too (twice its size read at most), so that a stream of them ends it as well.
+    const ReceiveSlots slots{m_batchBuffer.data(), stride, nMax, kReceiveBatch};
+    const int count = ReceiveMany(slots, 2 * kReceiveBatch, lens, from);
     if (count == 0) return;
+    for (int i = 0; i < count; ++i) {
+        BYTE* buf = m_batchBuffer.data() + stride * static_cast<size_t>(i);
+        std::memcpy(buf + lens[i], &from[i].sin_addr.s_addr, 4);
+        bufs[i] = buf;
+        lens[i] += 4;
+    }
     if (m_pTransport) m_pTransport->SendRelays(bufs, lens, count, m_saRelay);
     else SendManyTo(bufs, lens, count, m_saRelay);
     zf::debug::CollectOutput collect;
+    // "<class>::OnReceive() - " stays; only the sender's address changes from line to line.
+    std::wstring line = pszClass;
+    line += L"::OnReceive() - ";
+    const size_t head = line.size();
     for (int i = 0; i < count; ++i) {
-        char szFrom[22] = {};
-        if (!inet_ntop(AF_INET, &from[i].sin_addr, szFrom, sizeof(szFrom))) szFrom[0] = 0;
-        WriteLnToLog(L"%s::OnReceive() - %hs", pszClass, szFrom);
+        wchar_t szFrom[kIPv4TextMax];
+        line.resize(head);
+        line.append(szFrom, static_cast<size_t>(WriteIPv4Text(reinterpret_cast<const uint8_t*>(&from[i].sin_addr.s_addr), szFrom)));
+        WriteLnTextToLog(kLogPlain, line);
         if (m_onReceive) m_onReceive(static_cast<const BYTE*>(bufs[i]), lens[i] - 4, from[i]);
     }
 }

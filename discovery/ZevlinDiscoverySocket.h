@@ -4,7 +4,8 @@
 // address appended before it hands it to whoever opened the socket.
 //
 // A socket knows no worker: what arrives goes to its receive function, and the transport that opened it
-// (CZevlinSocketTransport) lends it the relay and the other sockets of the same device.
+// (CZevlinSocketTransport) lends it the relay and the other sockets of the same device. The transport's
+// relay leaves out the copies that nobody on this machine could receive or capture at that moment.
 #pragma once
 
 #include "discovery/DiscoveryPort.h"

@@ -39,12 +39,12 @@ bool CZevlinSocketTransport::OpenRelaySocket() {
     return true;
 }
 
-int CZevlinSocketTransport::SendRelay(const void* pData, int nLen, const sockaddr_in& to) {
-    return OpenRelaySocket() ? m_pRelaySocket->SendTo(pData, nLen, to) : SOCKET_ERROR;
-}
-
 int CZevlinSocketTransport::SendRelays(const void* const* pBufs, const int* pLens, int count, const sockaddr_in& to) {
-    return OpenRelaySocket() ? m_pRelaySocket->SendManyTo(pBufs, pLens, count, to) : 0;
+    if (!OpenRelaySocket()) return 0;
+    // Copies nobody could receive or capture would only cost the system's search for a receiver and its
+    // ICMP answer, on this worker's time, for every datagram of a burst.
+    if (!m_relayAudience.AnyoneCouldSee(m_pRelaySocket->m_hSocket, to)) return count;
+    return m_pRelaySocket->SendManyTo(pBufs, pLens, count, to);
 }
 
 void CZevlinSocketTransport::Forget(const CZevlinDiscoverySocket* pSocket) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "discovery/DiscoveryPort.h"
+#include "platform/posix/LoopbackAudience.h"
 
 #include <memory>
 #include <vector>
@@ -29,11 +30,12 @@ public:
     int ListInterfaces(INTERFACE_INFO* pOut, int nMax) override;
     std::unique_ptr<IDiscoveryPort> OpenPort(const DiscoveryPortSetup& setup, int* pbInitSucc) override;
 
-    // For its sockets: an open socket that receives for the device nIndex (null: none yet), the relay
-    // send (its result; nobody looks at it), and a socket going away.
+    // For its sockets: an open socket that receives for the device nIndex (null: none yet), and a socket
+    // going away.
     const CUdpSocket* FindDeviceReceiver(unsigned nIndex) const;
-    int SendRelay(const void* pData, int nLen, const sockaddr_in& to);
-    // Several relay datagrams at once, in order: how many went out.
+    // Relays datagrams to "to", in order: how many went out (nobody looks at it). While nobody in this
+    // network namespace could receive or capture them there (asked of the system at most once a
+    // millisecond, see zf::net::LoopbackAudience), they are not sent and count as gone out.
     int SendRelays(const void* const* pBufs, const int* pLens, int count, const sockaddr_in& to);
     void Forget(const CZevlinDiscoverySocket* pSocket);
 
@@ -43,4 +45,5 @@ private:
     SocketMaker m_fnMake;
     std::vector<CZevlinDiscoverySocket*> m_sockets;  // those it opened that still exist
     std::unique_ptr<CUdpSocket> m_pRelaySocket;
+    zf::net::LoopbackAudience m_relayAudience;  // who could see the relay's datagrams
 };

@@ -137,9 +137,24 @@ int IntsToIPv4Text(const int* values, CString* out) {
     return 1;
 }
 
+int WriteIPv4Text(const uint8_t* bytes, wchar_t* out) {
+    // Digit by digit: every received datagram needs a few of these texts, and the general formatter
+    // costs many times more.
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) out[n++] = L'.';
+        const unsigned b = bytes[i];
+        if (b >= 100) out[n++] = static_cast<wchar_t>(L'0' + b / 100);
+        if (b >= 10) out[n++] = static_cast<wchar_t>(L'0' + b / 10 % 10);
+        out[n++] = static_cast<wchar_t>(L'0' + b % 10);
+    }
+    return n;
+}
+
 int BytesToIPv4Text(const uint8_t* bytes, CString* out) {
     if (!bytes || !out) return 0;
-    out->Format(L"%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
+    wchar_t text[kIPv4TextMax];
+    out->SetString(text, WriteIPv4Text(bytes, text));
     return 1;
 }
 
@@ -366,7 +381,15 @@ int ParseMacTextAnySeparator(const CString& text, uint8_t* mac) {
 
 int MacBytesToText(const uint8_t* mac, CString* out) {
     if (!mac || !out) return 0;
-    out->Format(L"%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    // "%02X-%02X-..." written directly, as the addresses are (one per received answer).
+    static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
+    wchar_t text[17];
+    for (int i = 0; i < 6; ++i) {
+        text[3 * i] = kHex[mac[i] >> 4];
+        text[3 * i + 1] = kHex[mac[i] & 0x0F];
+        if (i < 5) text[3 * i + 2] = L'-';
+    }
+    out->SetString(text, 17);
     return 1;
 }
 

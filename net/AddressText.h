@@ -44,6 +44,9 @@ int IPv4TextToUint32(const CString& text, uint32_t* pulIP);
 // ---- IPv4 formatters ---------------------------------------------------------------------------------
 int IntsToIPv4Text(const int* values, CString* out);           // "%i.%i.%i.%i"; 0 for a null pointer
 int BytesToIPv4Text(const uint8_t* bytes, CString* out);        // "%d.%d.%d.%d"; 0 for a null pointer
+// The same text written to out (room for kIPv4TextMax characters, no NUL added): its length.
+constexpr int kIPv4TextMax = 15;
+int WriteIPv4Text(const uint8_t* bytes, wchar_t* out);
 CString IPv4BytesToTextOrUnknown(const uint8_t* bytes);        // "?.?.?.?" for null
 uint32_t IPv4BytesToUint32(const uint8_t* bytes);              // host value; 0 for null
 CString IPv4NetOrderToText(uint32_t ulNetworkValue);           // "" on failure

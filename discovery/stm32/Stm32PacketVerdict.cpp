@@ -25,10 +25,12 @@ Stm32PacketVerdict EvaluateStm32Packet(const void* pData, int nLen, const sockad
         return v;
     }
 
-    CString line;
-    // The action letter is the sender's byte: shown with a control character visible.
-    line.Format(L"CZevlinStm32FinderThread::ProcessPacket() - prisla zprava z Zevlinu IP %s, action: %s", v.szFromIP,
-                ShowControlChars(ActionToText(v.chAction)));
+    // The action letter is the sender's byte: shown with a control character visible. Joined rather than
+    // formatted: one such line comes with every answer.
+    CString line = L"CZevlinStm32FinderThread::ProcessPacket() - prisla zprava z Zevlinu IP ";
+    line += v.szFromIP;
+    line += L", action: ";
+    line += ShowControlChars(ActionToText(v.chAction));
     AddLine(v, kLogPlain, line);
 
     v.bCrcOk = IsZevSetCrcOk(v.record) ? 1 : 0;

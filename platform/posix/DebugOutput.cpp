@@ -42,15 +42,21 @@ CollectOutput::~CollectOutput() {
 
 } // namespace zf::debug
 
-void OutputDebugStringW(LPCWSTR lpOutputString) {
-    if (!lpOutputString || !*lpOutputString) return;
-    const std::string utf8 = zf::cp::EncodeUtf8(lpOutputString);
-    if (zf::debug::t_collectDepth > 0) {
-        zf::debug::t_collected += utf8;
-        if (zf::debug::t_collected.size() >= zf::debug::kCollectedMax) zf::debug::WriteCollected();
+void zf::debug::OutputDebugPieces(std::initializer_list<std::wstring_view> pieces) {
+    if (t_collectDepth > 0) {
+        // Encoded straight into what is collected: no text of its own per line.
+        for (std::wstring_view piece : pieces) zf::cp::AppendUtf8(piece, t_collected);
+        if (t_collected.size() >= kCollectedMax) WriteCollected();
         return;
     }
-    zf::debug::WriteRaw(utf8.data(), utf8.size());
+    std::string utf8;
+    for (std::wstring_view piece : pieces) zf::cp::AppendUtf8(piece, utf8);
+    WriteRaw(utf8.data(), utf8.size());
+}
+
+void OutputDebugStringW(LPCWSTR lpOutputString) {
+    if (!lpOutputString || !*lpOutputString) return;
+    zf::debug::OutputDebugPieces({std::wstring_view(lpOutputString)});
 }
 
 void OutputDebugStringA(LPCSTR lpOutputString) {

@@ -9,10 +9,18 @@
 #include "platform/winapi/CString.h"
 
 #include <cstddef>
+#include <initializer_list>
+#include <string_view>
 
 void OutputDebugStringW(LPCWSTR lpOutputString);
 // Narrow text is taken as ANSI text, as the platform does.
 void OutputDebugStringA(LPCSTR lpOutputString);
+
+namespace zf::debug {
+// The pieces, one after the other, as one OutputDebugStringW of them joined would send them: a caller
+// that has its text in pieces needs no copy to join them.
+void OutputDebugPieces(std::initializer_list<std::wstring_view> pieces);
+} // namespace zf::debug
 
 namespace zf::debug {
 // Writes bytes as they are, without allocating (for reports made when memory is short).

@@ -299,6 +299,50 @@ int CUdpSocket::ReceiveFrom(void* pBuf, int nLen, sockaddr_in* pFrom) {
     return static_cast<int>(n);
 }
 
+namespace {
+
+// Of the n datagrams just read into the slots after the kept ones, keeps the whole ones, moved down in
+// order over the empty and the cut ones, which are dropped: the number kept in all.
+int KeepWhole(const ReceiveSlots& slots, int kept, int n, int* pLens, const bool* pbTruncated, sockaddr_in* pFroms) {
+    const int first = kept;
+    for (int i = first; i < first + n; ++i) {
+        if (pLens[i] <= 0 || pbTruncated[i]) continue;
+        if (i != kept) {
+            std::memmove(slots.pBase + slots.nStride * static_cast<size_t>(kept), slots.pBase + slots.nStride * static_cast<size_t>(i),
+                         static_cast<size_t>(pLens[i]));
+            pLens[kept] = pLens[i];
+            pFroms[kept] = pFroms[i];
+        }
+        ++kept;
+    }
+    return kept;
+}
+
+} // namespace
+
+int CUdpSocket::ReceiveMany(const ReceiveSlots& slots, int nMaxReads, int* pLens, sockaddr_in* pFroms) {
+    if (!slots.pBase || slots.nMaxLen <= 0 || slots.nStride < static_cast<size_t>(slots.nMaxLen) ||
+        slots.nCount > kMaxReceiveSlots) {
+        SetError(EINVAL);
+        return 0;
+    }
+    bool truncated[kMaxReceiveSlots];
+    int kept = 0;
+    for (int reads = 0; kept < slots.nCount && reads < nMaxReads;) {
+        const int want = std::min(slots.nCount - kept, nMaxReads - reads);
+        const int n = m_pShare ? m_pShare->ReceiveMany(this, slots, kept, want, pLens, truncated, pFroms)
+                               : RecvManyFrom(m_hSocket, slots, kept, want, pLens, truncated, pFroms);
+        if (n <= 0) {
+            if (n < 0 && errno != EAGAIN) SetError(errno);
+            break;
+        }
+        reads += n;
+        kept = KeepWhole(slots, kept, n, pLens, truncated, pFroms);
+        if (n < want) break;  // nothing more waits
+    }
+    return kept;
+}
+
 void CUdpSocket::Close() {
     if (m_pLoop) {
         m_pLoop->RemoveSocket(this);

@@ -83,6 +83,13 @@ public:
     // none waits (EAGAIN) or the datagram was longer than nLen (EMSGSIZE; the datagram is dropped, as
     // the platform drops it). pFrom receives the sender.
     int ReceiveFrom(void* pBuf, int nLen, sockaddr_in* pFrom);
+    // Receives what waits as ReceiveFrom would one by one, in the order of arrival, with as few system
+    // calls as the system allows: at most slots.nCount datagrams kept, at most nMaxReads read in all. An
+    // empty datagram or one longer than slots.nMaxLen is read and dropped. The number kept, in the slots
+    // 0, 1, ... with pLens[i] bytes from pFroms[i] (both arrays of slots.nCount); 0 when none waits. An
+    // error other than that stays for GetLastError.
+    int ReceiveMany(const ReceiveSlots& slots, int nMaxReads, int* pLens, sockaddr_in* pFroms);
+    static constexpr int kMaxReceiveSlots = 64;  // slots.nCount at most
 
     // Stops the notifications and closes the socket. Call it on the thread whose loop watches the socket
     // (or after that loop has ended): a descriptor must not be closed under another thread's poll(). A

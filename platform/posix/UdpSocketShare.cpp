@@ -130,16 +130,45 @@ long SharedPortSocket::Receive(CUdpSocket* pSocket, void* pBuf, int nLen, sockad
         errno = EAGAIN;
         return -1;
     }
-    Datagram d = std::move(me->queue.front());
-    me->queue.pop_front();
-    me->nQueuedBytes -= d.bytes.size();
+    const long n = TakeQueued(*me, pBuf, nLen, pFrom, pbTruncated);
+    // More waits here, which the descriptor may not show: the loop comes back for it.
+    if (!me->queue.empty() && me->pLoop) me->pLoop->NotifyReadable(pSocket);
+    return n;
+}
+
+long SharedPortSocket::TakeQueued(Member& m, void* pBuf, int nLen, sockaddr_in* pFrom, bool* pbTruncated) {
+    Datagram d = std::move(m.queue.front());
+    m.queue.pop_front();
+    m.nQueuedBytes -= d.bytes.size();
     const std::size_t nCopy = std::min(d.bytes.size(), static_cast<std::size_t>(nLen < 0 ? 0 : nLen));
     if (nCopy > 0) std::copy(d.bytes.begin(), d.bytes.begin() + static_cast<long>(nCopy), static_cast<std::uint8_t*>(pBuf));
     *pbTruncated = d.bytes.size() > nCopy;
     if (pFrom) *pFrom = d.from;
-    // More waits here, which the descriptor may not show: the loop comes back for it.
-    if (!me->queue.empty() && me->pLoop) me->pLoop->NotifyReadable(pSocket);
     return static_cast<long>(nCopy);
+}
+
+int SharedPortSocket::ReceiveMany(CUdpSocket* pSocket, const ReceiveSlots& slots, int first, int count, int* pLens,
+                                  bool* pbTruncated, sockaddr_in* pFroms) {
+    std::lock_guard<std::mutex> g(g_lock);
+    Member* me = Find(pSocket);
+    if (!me || m_fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    if (m_members.size() == 1 && me->queue.empty()) return RecvManyFrom(m_fd, slots, first, count, pLens, pbTruncated, pFroms);
+    Distribute();
+    if (me->queue.empty()) {
+        errno = EAGAIN;
+        return -1;
+    }
+    int n = 0;
+    for (; n < count && !me->queue.empty(); ++n) {
+        const int slot = first + n;
+        pLens[slot] = static_cast<int>(TakeQueued(*me, slots.pBase + slots.nStride * static_cast<std::size_t>(slot), slots.nMaxLen,
+                                                  &pFroms[slot], &pbTruncated[slot]));
+    }
+    if (!me->queue.empty() && me->pLoop) me->pLoop->NotifyReadable(pSocket);
+    return n;
 }
 
 } // namespace zf::net

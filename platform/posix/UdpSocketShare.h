@@ -22,6 +22,8 @@
 #include <netinet/in.h>
 #include <vector>
 
+#include "platform/winapi/WinSock.h"  // ReceiveSlots
+
 class CUdpSocket;
 class CWorkerThread;
 
@@ -62,6 +64,10 @@ public:
     // Receives the next datagram for pSocket, as recvmsg would: its length, or -1 with errno (EAGAIN:
     // none waits). *pbTruncated: it was longer than nLen (and is lost).
     long Receive(CUdpSocket* pSocket, void* pBuf, int nLen, sockaddr_in* pFrom, bool* pbTruncated);
+    // Receives up to count datagrams for pSocket into the slots first, first + 1, ..., as RecvManyFrom
+    // does (see platform/winapi/WinSock.h): how many, or -1 with errno (EAGAIN: none waits).
+    int ReceiveMany(CUdpSocket* pSocket, const ReceiveSlots& slots, int first, int count, int* pLens, bool* pbTruncated,
+                    sockaddr_in* pFroms);
 
     SharedPortSocket(const Key& key, int fd) : m_key(key), m_fd(fd) {}
     ~SharedPortSocket();
@@ -82,6 +88,8 @@ private:
     };
 
     Member* Find(CUdpSocket* pSocket);
+    // Takes the next datagram kept for m into nLen bytes at pBuf, as Receive does. Under the lock.
+    long TakeQueued(Member& m, void* pBuf, int nLen, sockaddr_in* pFrom, bool* pbTruncated);
     // Reads what the system holds into the members' queues. Under the process-wide lock.
     void Distribute();
 

@@ -135,6 +135,8 @@ bool Encode(std::wstring_view text, unsigned codePage, std::string& out) {
     return true;
 }
 
+void AppendUtf8(std::wstring_view text, std::string& out) { EncodeUtf8To(text, out); }
+
 size_t Utf16Length(std::wstring_view text) {
     size_t n = 0;
     for (wchar_t wc : text) n += static_cast<uint32_t>(wc) > 0xFFFF ? 2 : 1;

@@ -26,6 +26,8 @@ inline std::wstring DecodeAnsi(std::string_view bytes) { std::wstring w; Decode(
 inline std::string EncodeAnsi(std::wstring_view text) { std::string s; Encode(text, kAnsi, s); return s; }
 inline std::wstring DecodeUtf8(std::string_view bytes) { std::wstring w; Decode(bytes, kUtf8, w); return w; }
 inline std::string EncodeUtf8(std::wstring_view text) { std::string s; Encode(text, kUtf8, s); return s; }
+// Appends the UTF-8 encoding of text to out (what EncodeUtf8 gives, without a string of its own).
+void AppendUtf8(std::wstring_view text, std::string& out);
 
 // Number of UTF-16 code units a wide text takes on the platform the protocols were designed for
 // (characters above U+FFFF take two). Sizes that units and files see are counted this way.

@@ -1,5 +1,6 @@
 #include "platform/winapi/WinSock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -82,6 +83,29 @@ long RecvMessageFrom(SOCKET s, void* buffer, int size, int flags, sockaddr_in* p
     const ssize_t n = ::recvmsg(s, &msg, flags);
     *pbTruncated = n >= 0 && (msg.msg_flags & MSG_TRUNC) != 0;
     return static_cast<long>(n);
+}
+
+int RecvManyFrom(SOCKET s, const ReceiveSlots& slots, int first, int count, int* pLens, bool* pbTruncated,
+                 sockaddr_in* pFroms) {
+    constexpr int kAtOnce = 64;
+    count = std::min(count, kAtOnce);
+    iovec iov[kAtOnce];
+    mmsghdr msgs[kAtOnce];
+    for (int i = 0; i < count; ++i) {
+        const int slot = first + i;
+        iov[i] = iovec{slots.pBase + slots.nStride * static_cast<size_t>(slot), static_cast<size_t>(slots.nMaxLen)};
+        msgs[i] = mmsghdr{};
+        msgs[i].msg_hdr.msg_name = &pFroms[slot];
+        msgs[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+        msgs[i].msg_hdr.msg_iov = &iov[i];
+        msgs[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int n = ::recvmmsg(s, msgs, static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
+    for (int i = 0; i < n; ++i) {
+        pLens[first + i] = static_cast<int>(msgs[i].msg_len);
+        pbTruncated[first + i] = (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
+    }
+    return n;
 }
 
 int WSAGetLastError() { return t_lastError; }

@@ -77,6 +77,19 @@ int WsaErrorFromErrno(int err, bool bNonBlocking = false);
 // rest is lost; the platform fails such a receive with WSAEMSGSIZE).
 long RecvMessageFrom(SOCKET s, void* buffer, int size, int flags, sockaddr_in* pFrom, bool* pbTruncated);
 
+// Where a batch of datagrams goes: slot i starts at pBase + i * nStride and takes up to nMaxLen bytes.
+struct ReceiveSlots {
+    unsigned char* pBase = nullptr;
+    size_t nStride = 0;
+    int nMaxLen = 0;
+    int nCount = 0;
+};
+// One recvmmsg() without waiting of at most count datagrams into the slots first, first + 1, ...: how many
+// were read, or -1 with errno set. pLens, pbTruncated and pFroms get, at the same index as the slot, each
+// one's length, whether it was longer than nMaxLen (its rest is lost) and its sender.
+int RecvManyFrom(SOCKET s, const ReceiveSlots& slots, int first, int count, int* pLens, bool* pbTruncated,
+                 sockaddr_in* pFroms);
+
 // Library start-up and clean-up: counted, always available. WSAStartup returns 0 and the version asked for.
 int WSAStartup(uint16_t wVersionRequested, uint16_t* pwVersionObtained);
 int WSACleanup();

@@ -1,5 +1,6 @@
 #include "core/SysOut.h"
 #include "core/TimeLock.h"
+#include "platform/posix/DebugOutput.h"
 #include "platform/posix/WallClock.h"
 
 #include "support/ScopedTimeZone.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -94,6 +96,34 @@ TEST_F(SysOutTest, WideTextComesOutAsUtf8AndArgumentsAreNeverFormattedAgain) {
                        "[09.12.26 9:05:07] [09.12.26 9:05:07] \n"
                        "[09.12.26 9:05:07] AB|4294967295|1.500\n")
             << locale;
+    }
+}
+
+// A line built beforehand comes out byte for byte as the same text through "%s" would: any kind, text
+// beyond ASCII, a text cut at its NUL, an empty one; written at once or collected for the thread.
+TEST_F(SysOutTest, AReadyLineComesOutAsTheSameTextFormattedWithPercentS) {
+    const std::wstring withNul(L"before\0after", 12);
+    const std::wstring_view texts[] = {L"CZevlinStm32Socket::OnReceive() - 10.77.1.10", L"\u017dlu\u0165 k\u016f\u0148 100% %s", withNul, L""};
+    for (const bool bCollected : {false, true}) {
+        for (const int kind : {kLogPlain, kLogWarning, kLogError}) {
+            for (const std::wstring_view text : texts) {
+                const CString asText(std::wstring(text).c_str());
+                StderrCapture formatted;
+                {
+                    std::optional<zf::debug::CollectOutput> collect;
+                    if (bCollected) collect.emplace();
+                    WriteToLogBase_pokus(kind, 1, L"%s", asText);
+                }
+                const std::string expected = formatted.Finish();
+                StderrCapture ready;
+                {
+                    std::optional<zf::debug::CollectOutput> collect;
+                    if (bCollected) collect.emplace();
+                    EXPECT_EQ(WriteLnTextToLog(kind, text), 1);
+                }
+                EXPECT_EQ(ready.Finish(), expected) << kind << " " << asText.GetLength();
+            }
+        }
     }
 }
 
@@ -201,6 +231,15 @@ TEST_F(SysOutFileTest, FileOutputOffKeepsEveryKindButForceOffTheFile) {
     EXPECT_NE(Line(L"forced \u017e\n", kLogForce, &out), 0);
     EXPECT_EQ(out, "[Force][09.12.26 9:05:07] forced \xC5\xBE\n");
     EXPECT_EQ(m_dir.Read("test_core.log"), "[Force][09.12.26 9:05:07] forced \xC5\xBE\n");
+}
+
+// A line given as a view reaches the file as WriteSysOut's joined text would, with its line break.
+TEST_F(SysOutFileTest, ALineGivenAsAViewReachesTheFileWhole) {
+    StderrCapture capture;
+    EXPECT_NE(m_log.WriteSysOutLine(L"ready \u017e", true, kLogForce), 0);
+    EXPECT_NE(m_log.WriteSysOutLine(L"runs on", false, kLogForce), 0);
+    EXPECT_EQ(capture.Finish(), "[Force][09.12.26 9:05:07] ready \xC5\xBE\n[Force][09.12.26 9:05:07] runs on");
+    EXPECT_EQ(m_dir.Read("test_core.log"), "[Force][09.12.26 9:05:07] ready \xC5\xBE\n[Force][09.12.26 9:05:07] runs on");
 }
 
 TEST_F(SysOutFileTest, TheKindFilterDecidesWhatReachesTheFile) {

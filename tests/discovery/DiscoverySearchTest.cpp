@@ -6,12 +6,19 @@
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +136,88 @@ TEST(DiscoverySearch, RelaysEveryDatagramUpToEachProtocolsLimitWithTheSenderAddr
     for (const Case& c : cases) {
         EXPECT_EQ(c.search(), 1) << c.protocol;
         EXPECT_EQ(relayedFromUnit(), std::vector<size_t>{c.relayed}) << c.protocol;
+    }
+}
+
+// The relay is for whoever watches 127.0.0.1:20035, and one may start in the middle of a search: a socket
+// bound there gets, and a capture on the loopback sees, the datagrams that arrive from a millisecond later
+// on. The unit answers twice: once, then (padded to 500 bytes) well after the watcher has started.
+TEST(DiscoverySearch, AWatcherOfTheRelayStartingMidSearchSeesTheLaterDatagrams) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    TwoNetworks net;
+    ASSERT_TRUE(net.Build());
+    std::atomic<bool> firstSent{false}, watching{false};
+    FakeUnit unitA(net.a, [&](FakeUnit& u, const FakeUnit::Bytes& req, const sockaddr_in& from) {
+        if (!zf::test::IsStm32Request(req)) return;
+        const sZevSet ans = zf::test::Stm32Answer("10.71.1.2", 0x01);
+        FakeUnit::Bytes reply(reinterpret_cast<const unsigned char*>(&ans), reinterpret_cast<const unsigned char*>(&ans) + sizeof(ans));
+        u.Send(reply, from);
+        firstSent = true;
+        zf::test::WaitUntil([&] { return watching.load(); }, 3000);
+        std::this_thread::sleep_for(20ms);
+        reply.resize(500, 0xAB);
+        u.Send(reply, from);
+    });
+    ASSERT_TRUE(unitA.Ok());
+    const unsigned char unit[4] = {10, 71, 1, 2};
+    // The lengths of the relayed datagrams from the unit in a payload seen: sender's address last.
+    auto fromUnit = [&](const unsigned char* p, size_t n, std::vector<size_t>* sizes) {
+        if (n >= 4 && std::memcmp(p + n - 4, unit, 4) == 0) sizes->push_back(n);
+    };
+    struct Watcher {
+        const char* name;
+        std::function<int()> open;  // its descriptor
+        std::function<std::vector<size_t>(int fd)> relayedFromUnit;
+    };
+    const Watcher watchers[] = {
+        {"socket on 127.0.0.1:20035",
+         [] {
+             const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+             const sockaddr_in a = zf::net::MakeSockAddr(INADDR_LOOPBACK, 20035);
+             return ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 ? fd : -1;
+         },
+         [&](int fd) {
+             std::vector<size_t> sizes;
+             unsigned char buf[4096];
+             for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) >= 0;) fromUnit(buf, static_cast<size_t>(n), &sizes);
+             return sizes;
+         }},
+        {"capture on the loopback",
+         [] {
+             const int fd = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_NONBLOCK, htons(ETH_P_IP));
+             sockaddr_ll a{};
+             a.sll_family = AF_PACKET;
+             a.sll_protocol = htons(ETH_P_IP);
+             a.sll_ifindex = static_cast<int>(::if_nametoindex("lo"));
+             return ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 ? fd : -1;
+         },
+         [&](int fd) {
+             // IPv4 packets going by; the UDP ones to port 20035 of 127.0.0.1 carry the relay's datagrams.
+             std::vector<size_t> sizes;
+             unsigned char buf[4096];
+             for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) >= 0;) {
+                 const size_t ihl = (buf[0] & 0x0F) * 4u;
+                 if (n < static_cast<ssize_t>(ihl + 8) || buf[9] != IPPROTO_UDP || buf[16] != 127 || buf[ihl + 2] != 20035 >> 8 ||
+                     buf[ihl + 3] != (20035 & 0xFF))
+                     continue;
+                 fromUnit(buf + ihl + 8, static_cast<size_t>(n) - ihl - 8, &sizes);
+             }
+             return sizes;
+         }},
+    };
+    for (const Watcher& w : watchers) {
+        firstSent = watching = false;
+        CZevlinStm32Finder stm(0);
+        ASSERT_EQ(stm.StartZevlinSearching(), 1) << w.name;
+        ASSERT_TRUE(zf::test::WaitUntil([&] { return firstSent.load(); }, 3000)) << w.name;
+        std::this_thread::sleep_for(50ms);  // the first answer is in and through the relay by now
+        const int fd = w.open();
+        ASSERT_GE(fd, 0) << w.name;
+        watching = true;
+        EXPECT_EQ(stm.FinishZevlinSearching(5000), 1) << w.name;
+        const std::vector<size_t> sizes = w.relayedFromUnit(fd);
+        ::close(fd);
+        EXPECT_NE(std::find(sizes.begin(), sizes.end(), 504u), sizes.end()) << w.name;
     }
 }
 
