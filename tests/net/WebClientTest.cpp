@@ -38,7 +38,8 @@ ReadResult Read(const CString& szUrl, const CString& szServer = kServer) {
     wchar_t* pszW = reinterpret_cast<wchar_t*>(1);   // cleared by the call
     char* pszA = reinterpret_cast<char*>(1);
     StderrCapture err;
-    r.result = CWebClientBase::InetSendRequestAndReadData(szServer, 0, szUrl, &pszW, &pszA, &r.length, -1);
+    // A pass count of 0 still reads: one pass is made whatever the count.
+    r.result = CWebClientBase::InetSendRequestAndReadData(szServer, 0, szUrl, &pszW, &pszA, &r.length, 0);
     r.log = err.Finish();
     r.textGiven = pszW != nullptr;
     if (pszW) r.text = pszW;
