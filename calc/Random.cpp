@@ -26,7 +26,9 @@ int RandomUpTo(int n) {
     const int64_t wide = static_cast<int64_t>(n) + 1;
     const int a = wide <= 0 || wide > INT32_MAX ? kRandMax : static_cast<int>(wide);
     // Draws above limit would favour the low results; C++ '%' keeps the sign of its left operand.
-    const int limit = (kRandMax - 1) - ((kRandMax - 2 - a) % a);
+    // In 64 bits: for a far above the draws' range the limit lies just above a, past the largest int
+    // when a is that int.
+    const int64_t limit = (kRandMax - 1) - ((int64_t{kRandMax} - 2 - a) % a);
     int r = NextRandom15();
     while (r > limit) r = NextRandom15();
     return r % a;

@@ -54,8 +54,8 @@ public:
     // (nothing handed out then).
     static int InetReadHtmlFile(HINTERNET hOpenRequest, wchar_t** ppszDataW, char** ppszDataA, int* pnDataLen);
     // GET szUrl from szServer and read its body into the outputs (cleared first: null, null, 0). nTries: the
-    // passes allowed for a login retry, below 1 the default 3; the devices' answers never ask for a login,
-    // so one pass is made.
+    // passes allowed for a login retry; the devices' answers never ask for a login, so exactly one pass is
+    // made whatever the count (0 and below included), and the result is always that pass's.
     static int InetSendRequestAndReadData(const CString& szServer, int bSecure, const CString& szUrl,
                                           wchar_t** ppszDataW, char** ppszDataA, int* pnDataLen, int nTries);
     // POST nDataLen bytes of pData to szUrl; *pnWritten (set to 0 first) receives the number the device

@@ -153,7 +153,10 @@ void CStm32SettingsDlg::OnReadSettings() {
 void CStm32SettingsDlg::OnWriteSettings() {
     int ip[4] = {};
     int last = -1;
-    if (!m_sZNInfo.bRecordIsStm32Type || !m_psZevSet || !ParseIPv4Text(m_sZNInfo.szIP, ip, &last)) {
+    // A record without raw data shows placeholders ("Nenačtená jednotka!" as its name): they must never
+    // reach the unit as its settings.
+    if (!m_sZNInfo.bRecordIsStm32Type || m_sZNInfo.nRawDataLen <= 0 || !m_psZevSet ||
+        !ParseIPv4Text(m_sZNInfo.szIP, ip, &last)) {
         AfxMessageBox(L"Can't send configuration!", MB_OK | MB_ICONERROR);
         return;
     }

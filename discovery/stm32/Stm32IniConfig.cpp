@@ -9,6 +9,8 @@
 #include "core/TextHelpers.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "net/AddressText.h"
+#include "platform/posix/FileIo.h"
+#include "platform/posix/FileSystem.h"
 #include "platform/winapi/Crt.h"
 
 #include <cstring>
@@ -220,7 +222,10 @@ void AppendFlaggedItems(CString& s, const sZevSet& rec) {
 } // namespace
 
 int BuildStm32WriteRecordFromIni(const CString& szIniFile, const CString& szIP, sZevSet* pRec, CString* pszNewIP) {
-    if (!pRec || !IsExistingFile(szIniFile)) return 0;
+    // The search test also accepts a mask, and every key of a file that can't be read comes back as not
+    // found: either way a write with nothing flagged would go out and be reported as sent.
+    if (!pRec || !IsExistingFile(szIniFile) || !zf::fs::ReadFileContent(zf::fs::ToNative(szIniFile.view()), nullptr))
+        return 0;
     CString szNewIP = szIP;
 
     char passwdNeeded = 0;

@@ -25,7 +25,7 @@ TEST(Random, DrawsStayInTheirRange) {
     SeedRandom(7);
     struct Case { int n; int low; int high; };
     const Case cases[] = {{0, 0, 0}, {5, 0, 5}, {-1, 0, 32766}, {INT_MIN, 0, 32766}, {INT_MAX, 0, 32766},
-                          {32766, 0, 32766}, {100000, 0, 32767}};
+                          {INT_MAX - 1, 0, 32767}, {32766, 0, 32766}, {100000, 0, 32767}};
     for (const Case& c : cases) {
         std::set<int> seen;
         for (int i = 0; i < 3000; ++i) {

@@ -87,11 +87,12 @@ TEST(Ticks, SleepInterruptibleSeesAnotherThreadsStop) {
         std::this_thread::sleep_until(start + std::chrono::milliseconds(120));
         SetStopFlag(&flag, 1);
     });
-    SleepInterruptible(250, &flag);
+    // Set during the second 100 ms slice: that slice is slept in full, none of the eight after it.
+    SleepInterruptible(1050, &flag);
     const long long elapsed = MsSince(start);
     stopper.join();
-    EXPECT_GE(elapsed, 195);   // both slices slept in full
-    EXPECT_LT(elapsed, 250);   // but not the remainder
+    EXPECT_GE(elapsed, 195);
+    EXPECT_LT(elapsed, 800);   // generous: a loaded machine oversleeps, but never by six slices
 }
 
 TEST(Ticks, SleepInterruptibleReturnsAtOnceWithNothingToDo) {

@@ -314,6 +314,31 @@ TEST(NetExchange, SendToServerSendsUtf8AndTriesAgainWithoutAnAnswer) {
     }));
 }
 
+TEST(NetExchange, SendToServerKeepsWhatFitsOfALongAnswerThatNeverEnds) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    // 3000 bytes without a terminator on a connection that stays open: the read fails, and what is handed
+    // out is the part that fits the 2048-byte answer buffer, ended by its zero byte inside that buffer.
+    const std::string longAnswer = Pattern(3000);
+    TcpPeer peer([&](int fd, const std::atomic<bool>& stop) {
+        char buf[256];
+        while (!stop) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            if (::recv(fd, buf, sizeof buf, 0) <= 0) return;
+            SendAll(fd, longAnswer);
+        }
+    });
+    Answer a;
+    StderrCapture log;
+    EXPECT_EQ(CNetBase::SendToServer(L"127.0.0.1", peer.Port(), L"hi", 1, &a.p, &a.len, 1, 300), 1);
+    log.Finish();
+    ASSERT_NE(a.p, nullptr);
+    EXPECT_GT(a.len, 0);
+    EXPECT_LE(a.len, 2047);
+    EXPECT_EQ(a.Text(), longAnswer.substr(0, static_cast<size_t>(a.len)));
+    EXPECT_EQ(a.p[a.len], 0);
+}
+
 TEST(NetExchange, SendToServerReturnsAnAnswerThatEndsWithTheConnection) {
     ZF_REQUIRE_PRIVATE_NETNS();
     Unit unit;

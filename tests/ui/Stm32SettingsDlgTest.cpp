@@ -293,12 +293,14 @@ TEST_F(SettingsWindowTest, WriteSendsTheTickedItemsAndAnnouncesANewAddress) {
     EXPECT_EQ(lastBoxes[1].type, MB_OK | MB_ICONWARNING);
 }
 
-TEST_F(SettingsWindowTest, WriteRefusesARecordThatIsNoStm32RecordOrHasABadAddress) {
+TEST_F(SettingsWindowTest, WriteRefusesARecordThatIsNoStm32RecordHasNoRawDataOrHasABadAddress) {
     ZevlinInfo notStm32 = UnitWith(KnownAnswer());
     notStm32.bRecordIsStm32Type = 0;
+    ZevlinInfo noRawData = UnitWith(KnownAnswer());
+    noRawData.nRawDataLen = -1;
     ZevlinInfo badAddress = UnitWith(KnownAnswer(), L"10.0.0.300");
     Open({UnitWith(KnownAnswer())});
-    for (const ZevlinInfo& unit : {notStm32, badAddress}) {
+    for (const ZevlinInfo& unit : {notStm32, noRawData, badAddress}) {
         S().ShowForDevice(&unit);  // a record no double click would bring
         MessageBoxRecorder boxes;
         Click(IDC_BUTTON_WRITE);

@@ -117,13 +117,17 @@ TEST(Stm32IniConfig, NumbersBeyondTheirItemAreNotSent) {
     EXPECT_EQ(NonZeroBytes(ok.rec), (std::map<int, int>{{208, 1}, {298, 0xFF}, {299, 0xFF}, {300, 0xFF}, {301, 0xFF}, {302, 1}}));
 }
 
-TEST(Stm32IniConfig, AMissingFileGivesNothing) {
+TEST(Stm32IniConfig, AMissingOrUnreadableFileGivesNothing) {
     TempDir dir;
     sZevSet rec = ZeroZevSet();
     CString newIP = L"untouched";
     EXPECT_EQ(BuildStm32WriteRecordFromIni(W(dir.File("none.ini")), L"10.0.0.9", &rec, &newIP), 0);
     EXPECT_EQ(newIP, L"untouched");
     EXPECT_EQ(BuildStm32WriteRecordFromIni(W(dir.Path()), L"10.0.0.9", &rec, &newIP), 0);
+    // A mask finds a file, but no file of that name can be read: an empty write must not go out.
+    dir.Write("Data_forWrite.ini", "deviceName = Masked\n");
+    EXPECT_EQ(BuildStm32WriteRecordFromIni(W(dir.File("Data*.ini")), L"10.0.0.9", &rec, &newIP), 0);
+    EXPECT_EQ(newIP, L"untouched");
     EXPECT_EQ(BuildStm32WriteRecordFromIni(W(dir.Write("a.ini", "")), L"10.0.0.9", nullptr, &newIP), 0);
     EXPECT_EQ(NonZeroBytes(rec), (std::map<int, int>{}));
 }
