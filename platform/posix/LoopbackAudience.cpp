@@ -1,5 +1,6 @@
 #include "platform/posix/LoopbackAudience.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <ctime>
@@ -47,15 +48,19 @@ template <class OnMessage>
 Seen Exchange(int fd, const nlmsghdr& request, bool bDump, OnMessage onMessage) {
     if (::send(fd, &request, request.nlmsg_len, 0) != static_cast<ssize_t>(request.nlmsg_len)) return Seen::Unknown;
     Seen verdict = Seen::Nobody;
-    bool bDecided = false;
     alignas(nlmsghdr) char buffer[32 * 1024];
     for (;;) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) return Seen::Unknown;
-        int left = static_cast<int>(n);
-        for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+        size_t left = static_cast<size_t>(n);
+        for (const char* p = buffer; left >= sizeof(nlmsghdr); ) {
+            const auto* h = reinterpret_cast<const nlmsghdr*>(p);
+            if (h->nlmsg_len < sizeof(nlmsghdr) || h->nlmsg_len > left) break;  // cut: the rest is unreadable
+            const size_t step = std::min<size_t>(NLMSG_ALIGN(h->nlmsg_len), left);
+            p += step;
+            left -= step;
             if (h->nlmsg_seq != request.nlmsg_seq) continue;
-            if (h->nlmsg_type == NLMSG_DONE) return bDecided ? verdict : Seen::Nobody;
+            if (h->nlmsg_type == NLMSG_DONE) return verdict;
             Seen s = Seen::Unknown;
             if (h->nlmsg_type == NLMSG_ERROR) {
                 const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
@@ -64,10 +69,7 @@ Seen Exchange(int fd, const nlmsghdr& request, bool bDump, OnMessage onMessage) 
                 s = onMessage(h);
             }
             if (!bDump || s == Seen::Unknown) return s;
-            if (s == Seen::Somebody && !bDecided) {
-                verdict = s;
-                bDecided = true;
-            }
+            if (s == Seen::Somebody) verdict = s;
         }
     }
 }
