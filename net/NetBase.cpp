@@ -532,7 +532,7 @@ int ExchangeWithUnit(const UnitExchange& x, const CString& szIp, int nPort, cons
                 if (ok) break;
                 const int err = WSAGetLastError();
                 if (withText) {
-                    WriteErrToLog(x.readFailed, szIp, port, err, Utf8ToCString(CStringA(recBuf.get())), szData);
+                    WriteErrToLog(x.readFailed, szIp, port, err, ShowControlChars(Utf8ToCString(CStringA(recBuf.get()))), szData);
                 } else {
                     WriteErrToLog(x.readFailed, szIp, port, err);
                     result = 0;

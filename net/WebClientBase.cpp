@@ -1,6 +1,7 @@
 #include "net/WebClientBase.h"
 
 #include "core/SysOut.h"
+#include "core/TextHelpers.h"
 #include "net/NetBase.h"
 #include "net/Sha1.h"
 #include "platform/winapi/CodePage.h"
@@ -117,10 +118,12 @@ int SendAndCheck(const wchar_t* pszFunc, HINTERNET hHttpSession, const CString& 
         return -err;
     }
     if (bLogHeader) {
-        // The length as the platform counts it: bytes of UTF-16.
+        // The length as the platform counts it: bytes of UTF-16. The header is the server's text: its line
+        // ends, like any control character, are shown, so that it can't begin log lines of its own.
         const unsigned long ulHeaderBytes = static_cast<unsigned long>(zf::cp::Utf16Length(header.p) * 2);
         WriteToLog(L"%s - vracena hlavicka od serveru %s%s na pozadavek:\n%s\n(delka hlavicky: %lu B, status kod: %lu):\n%s\n",
-                   pszFunc, Scheme(bSecure), szServer, szUrl, ulHeaderBytes, static_cast<unsigned long>(dwStatus), header.p);
+                   pszFunc, Scheme(bSecure), szServer, szUrl, ulHeaderBytes, static_cast<unsigned long>(dwStatus),
+                   ShowControlChars(CString(header.p)));
     }
     if (dwStatus != 200) {
         WriteErrToLog(L"%s - ve vracene hlavicce neni navratovy kod \"200 OK\", ale kod %i!\n", pszFunc, static_cast<int>(dwStatus));

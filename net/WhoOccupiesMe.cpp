@@ -3,6 +3,7 @@
 #include "core/SysOut.h"
 #include "core/SystemHelpers.h"
 #include "core/TextConversion.h"
+#include "core/TextHelpers.h"
 #include "core/Ticks.h"
 #include "net/AddressText.h"
 #include "platform/posix/ProcThread.h"
@@ -120,10 +121,12 @@ void CNetBase::WhoOccupiesMe_ServerThread(CWhoOccupiesMe* p) {
                 const std::unique_ptr<char[]> overflow(pOverflow);
                 if (ok) {
                     const CString szMsg = Utf8ToCString(CStringA(overflow ? overflow.get() : szRequestA));
-                    WriteLnToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - prijata zprava od stanice IP=%s!. Zprava:\n%s\n", label, szMsg);
+                    // The client's text is shown with its control characters visible: it can't forge log lines.
+                    WriteLnToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - prijata zprava od stanice IP=%s!. Zprava:\n%s\n", label,
+                                 ShowControlChars(szMsg));
                 } else {
                     WriteErrToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - pri zpracovani zpravy nastala chyba v met. ReadResponse() (Err.kod: %i), pozadavek od stanice %s neobslouzen! Zprava:\n%s\n",
-                                  WSAGetLastError(), label, AnsiToCString(CStringA(szRequestA)));
+                                  WSAGetLastError(), label, ShowControlChars(AnsiToCString(CStringA(szRequestA))));
                 }
                 p->CloseOwn(&p->m_hClientSocket);
             }

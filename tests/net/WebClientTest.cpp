@@ -93,7 +93,7 @@ TEST_F(WebClientNetns, PageBodyAsBytesAndText) {
     EXPECT_EQ(r.text, L"<html><title>T</title>\u017Dluva</html>\n");
     EXPECT_TRUE(Contains(r.log, "CWebClientBase::InetSendHttpRequest() - vracena hlavicka od serveru http://127.0.0.1 na pozadavek:\npage.html\n(delka hlavicky: "))
         << r.log;
-    EXPECT_TRUE(Contains(r.log, "status kod: 200):\nHTTP/1.1 200 OK\r\n")) << r.log;
+    EXPECT_TRUE(Contains(r.log, "status kod: 200):\nHTTP/1.1 200 OK\\x0D\\x0A")) << r.log;
     ASSERT_EQ(m_server->Requests().size(), 1u);
     EXPECT_EQ(m_server->Requests()[0].method, "GET");
     EXPECT_EQ(m_server->Requests()[0].target, "/page.html");
@@ -163,7 +163,7 @@ TEST_F(WebClientNetns, RedirectIsFollowedAndTheLastHeaderKept) {
     EXPECT_EQ(r.result, 0) << r.log;
     EXPECT_EQ(r.bytes, "<html><title>T</title>\xC5\xBDluva</html>\n");
     EXPECT_EQ(m_server->Targets(), (std::vector<std::string>{"/old", "/page.html"}));
-    EXPECT_TRUE(Contains(r.log, "status kod: 200):\nHTTP/1.1 200 OK\r\n")) << r.log;
+    EXPECT_TRUE(Contains(r.log, "status kod: 200):\nHTTP/1.1 200 OK\\x0D\\x0A")) << r.log;
     EXPECT_FALSE(Contains(r.log, "302")) << r.log;
 }
 

@@ -102,10 +102,11 @@ TEST(PortListener, LogsEachClientsTextWithItsLabel) {
         << log.Text();
     EXPECT_NE(log.Text().find("prijata nejaka zprava - od stanice 127.0.0.1:40130..."), std::string::npos);
     EXPECT_EQ(status.Last(), L"127.0.0.1:40130");
-    // Two more in quick succession are served one after the other.
-    SendText(kPort, "first");
+    // Two more in quick succession are served one after the other; a line break a client sends is shown,
+    // so its text can't pass for a log line of its own.
+    SendText(kPort, "first\n[01.01.26 00:00:00] forged");
     SendText(kPort, "second");
-    EXPECT_TRUE(Logged(log, "Zprava:\nfirst\n"));
+    EXPECT_TRUE(Logged(log, "Zprava:\nfirst\\x0A[01.01.26 00:00:00] forged\n"));
     EXPECT_TRUE(Logged(log, "Zprava:\nsecond\n"));
 }
 
