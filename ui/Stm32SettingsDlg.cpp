@@ -174,6 +174,7 @@ void CStm32SettingsDlg::OnWriteSettings() {
         question += warning;
     }
     if (AfxMessageBox(question, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+    for (CStm32SettingsPage* page : Pages()) page->ShowWhatIsSent();
 
     int ok = 0;
     {

@@ -106,21 +106,26 @@ void CStm32SettingsNetwBasicDlg::TakeAddress(int control, int box, uint8_t* byte
     flag = valid && IsChecked(&Check(box)) ? 1 : 0;
 }
 
-void CStm32SettingsNetwBasicDlg::CollectIntoRecord() {
-    sZevSet* out = RecordToWrite();
-    if (!out) return;
-    // The name takes at most 19 bytes of UTF-8 and its terminator: whole characters are dropped from
-    // its end until it fits, and the field shows what is sent.
+CString CStm32SettingsNetwBasicDlg::NameThatFits() {
+    // At most 19 bytes of UTF-8 and the terminator: whole characters are dropped from the end until it fits.
     CString name = Edit(1303).GetWindowText();
-    while (Utf8LengthOf(name) > static_cast<int>(sizeof out->deviceName)) {
+    while (Utf8LengthOf(name) > static_cast<int>(sizeof(sZevSet::deviceName))) {
         int cut = name.GetLength() - 1;
         if (cut > 0 && name[cut] >= 0xDC00 && name[cut] <= 0xDFFF) --cut;  // the whole surrogate pair
         name = name.Left(cut);
     }
-    const CStringA utf8 = CStringToUtf8Ex(name);
+    return name;
+}
+
+void CStm32SettingsNetwBasicDlg::ShowWhatIsSent() { Edit(1303).SetWindowText(NameThatFits()); }
+
+void CStm32SettingsNetwBasicDlg::CollectIntoRecord() {
+    sZevSet* out = RecordToWrite();
+    if (!out) return;
+    const CStringA utf8 = CStringToUtf8Ex(NameThatFits());
     SetZevTextBytes(out->deviceName, std::string_view(utf8.GetString(), static_cast<size_t>(utf8.GetLength())));
-    Edit(1303).SetWindowText(name);
-    out->deviceNameFlag = IsChecked(&Check(1304)) ? 1 : 0;
+    // The name always goes: showing what is sent (ShowWhatIsSent) ticks its box whatever the user did.
+    out->deviceNameFlag = 1;
 
     const int mode = GetComboSel(&Combo(1309));
     const bool modeValid = mode == 0 || mode == 1;

@@ -12,6 +12,7 @@ public:
 
     void FillFromDevice() override;
     void CollectIntoRecord() override;
+    void ShowWhatIsSent() override;
 
 protected:
     void InitCombos() override;
@@ -22,4 +23,6 @@ private:
     void ShowPositionOrUnknown(int combo, int current, int box, BYTE value, BYTE valid);
     void ShowAddressOrUnknown(int control, int current, int box, const uint8_t* bytes, BYTE valid);
     void TakeAddress(int control, int box, uint8_t* bytes, uint8_t& flag);
+    // The device name as it is sent: cut to whole characters that fit the record's field.
+    CString NameThatFits();
 };

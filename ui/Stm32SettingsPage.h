@@ -62,6 +62,10 @@ public:
     // Writes the page's items and flag bytes into the record to be written (here: the rows of the item
     // table, each value whether its box is ticked or not).
     virtual void CollectIntoRecord();
+    // Once the user has confirmed the write: shows in the page what goes to the unit where it differs
+    // from what the page holds (here: nothing). Collecting changes nothing visible, so a write the user
+    // cancels leaves the page as it was.
+    virtual void ShowWhatIsSent() {}
 
     // The "Want Write" box of a control, from the item table or the boxes of controls outside it; 0 for
     // a control without one.

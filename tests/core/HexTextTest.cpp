@@ -16,145 +16,155 @@ std::vector<int> Bytes(const char* buffer, int count) {
 }
 
 TEST(HexText, SingleDigitsAndBytes) {
-    EXPECT_EQ(HexDigitChar(9), '9');
-    EXPECT_EQ(HexDigitChar(15), 'F');
-    EXPECT_EQ(HexDigitChar(16), '?');
-    EXPECT_EQ(HexDigitChar(-1), '?');
-    EXPECT_EQ(ValueToDigitWChar(11, FALSE), L'B');
-    EXPECT_EQ(ValueToDigitWChar(16, FALSE), L'?');
-    EXPECT_EQ(ValueToDigitWChar(16, TRUE), L'G');
-    EXPECT_EQ(ValueToDigitWChar(35, TRUE), L'Z');
-    EXPECT_EQ(ValueToDigitWChar(-1, TRUE), L'?');
-    char hi = 0, lo = 0;
-    ByteToHexChars(0xA7, &hi, &lo);
-    EXPECT_EQ(std::string({hi, lo}), "A7");
-    ByteToHexChars(256, &hi, &lo);
-    EXPECT_EQ(std::string({hi, lo}), "??");
-    ByteToHexCharsFmt(0x0C, &hi, &lo);
-    EXPECT_EQ(std::string({hi, lo}), "0C");
-    ByteToHexChars(1, nullptr, nullptr);
+    InBothLocales([] {
+        EXPECT_EQ(HexDigitChar(9), '9');
+        EXPECT_EQ(HexDigitChar(15), 'F');
+        EXPECT_EQ(HexDigitChar(16), '?');
+        EXPECT_EQ(HexDigitChar(-1), '?');
+        EXPECT_EQ(ValueToDigitWChar(11, FALSE), L'B');
+        EXPECT_EQ(ValueToDigitWChar(16, FALSE), L'?');
+        EXPECT_EQ(ValueToDigitWChar(16, TRUE), L'G');
+        EXPECT_EQ(ValueToDigitWChar(35, TRUE), L'Z');
+        EXPECT_EQ(ValueToDigitWChar(-1, TRUE), L'?');
+        char hi = 0, lo = 0;
+        ByteToHexChars(0xA7, &hi, &lo);
+        EXPECT_EQ(std::string({hi, lo}), "A7");
+        ByteToHexChars(256, &hi, &lo);
+        EXPECT_EQ(std::string({hi, lo}), "??");
+        ByteToHexCharsFmt(0x0C, &hi, &lo);
+        EXPECT_EQ(std::string({hi, lo}), "0C");
+        ByteToHexChars(1, nullptr, nullptr);
 
-    struct Case { CString actual; const wchar_t* expected; };
-    const Case texts[] = {
-        {ByteToHexText(10), L"0A"}, {ByteToHexText(255), L"FF"}, {ByteToHexText(256), L"??"}, {ByteToHexText(-1), L"??"},
-        {ByteToDecText(7), L"7"}, {ByteToDecText(300), L"??"},
-    };
-    for (const Case& c : texts) EXPECT_EQ(c.actual, c.expected);
-    EXPECT_EQ(TextToByte(L"258"), 2);
-    EXPECT_EQ(TextToByte(L"-1"), 255);
+        struct Case { CString actual; const wchar_t* expected; };
+        const Case texts[] = {
+            {ByteToHexText(10), L"0A"}, {ByteToHexText(255), L"FF"}, {ByteToHexText(256), L"??"}, {ByteToHexText(-1), L"??"},
+            {ByteToDecText(7), L"7"}, {ByteToDecText(300), L"??"},
+        };
+        for (const Case& c : texts) EXPECT_EQ(c.actual, c.expected);
+        EXPECT_EQ(TextToByte(L"258"), 2);
+        EXPECT_EQ(TextToByte(L"-1"), 255);
+    });
 }
 
 TEST(HexText, PairReaders) {
-    struct Case { int actual; int expected; };
-    const Case cases[] = {
-        {HexDigitValueA('f'), 15}, {HexDigitValueA('g'), 0}, {HexDigitValueA('7'), 7},
-        {HexDigitValueW(L'c', FALSE), 12}, {HexDigitValueW(L'g', FALSE), 0}, {HexDigitValueW(L'g', TRUE), 16},
-        {HexDigitValueW(L'Z', TRUE), 35}, {HexDigitValueW(L':', TRUE), 0},
-        {HexPairToByte(' ', 'f'), 15}, {HexPairToByte('a', 'B'), 0xAB}, {HexPairToByte('F', ' '), 0xF0},
-        {HexPairToByteW(L'g', L'1'), 1}, {HexPairToByteW(L' ', L'e'), 14},
-        {HexPairToByteScan(L'a', L'b'), 0xAB}, {HexPairToByteScan(L'z', L'1'), 0}, {HexPairToByteScan(L'7', L'z'), 7},
-        {HexPairToByteStrict(L'1', L'F'), 0x1F}, {HexPairToByteStrict(L'1', L'f'), 0},
-        {HexPairToByteStrict(L'\u0141', L'0'), 0x100}, {HexPairToByteStrict(L'0', L'\u2003'), 0x2000},
-        {HexPairToIntStrtol('7', 'z'), 7}, {HexPairToIntStrtol('f', 'f'), 255}, {HexPairToIntStrtol('z', '1'), 0},
-        {ByteToPrintableWChar('A'), L'A'}, {ByteToPrintableWChar('\x1F'), L' '}, {ByteToPrintableWChar('\x80'), L' '},
-        {ByteToPrintableWChar('\x7F'), 0x7F},
-        {SignExtendByte16(0x180), 0xFF80}, {SignExtendByte16(0x7F), 0x7F}, {LowByteOfInt(-1), 0xFF}, {LowByteOfInt(0x1234), 0x34},
-    };
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].actual, cases[i].expected) << "case " << i;
+    InBothLocales([] {
+        struct Case { int actual; int expected; };
+        const Case cases[] = {
+            {HexDigitValueA('f'), 15}, {HexDigitValueA('g'), 0}, {HexDigitValueA('7'), 7},
+            {HexDigitValueW(L'c', FALSE), 12}, {HexDigitValueW(L'g', FALSE), 0}, {HexDigitValueW(L'g', TRUE), 16},
+            {HexDigitValueW(L'Z', TRUE), 35}, {HexDigitValueW(L':', TRUE), 0},
+            {HexPairToByte(' ', 'f'), 15}, {HexPairToByte('a', 'B'), 0xAB}, {HexPairToByte('F', ' '), 0xF0},
+            {HexPairToByteW(L'g', L'1'), 1}, {HexPairToByteW(L' ', L'e'), 14},
+            {HexPairToByteScan(L'a', L'b'), 0xAB}, {HexPairToByteScan(L'z', L'1'), 0}, {HexPairToByteScan(L'7', L'z'), 7},
+            {HexPairToByteStrict(L'1', L'F'), 0x1F}, {HexPairToByteStrict(L'1', L'f'), 0},
+            {HexPairToByteStrict(L'\u0141', L'0'), 0x100}, {HexPairToByteStrict(L'0', L'\u2003'), 0x2000},
+            {HexPairToIntStrtol('7', 'z'), 7}, {HexPairToIntStrtol('f', 'f'), 255}, {HexPairToIntStrtol('z', '1'), 0},
+            {ByteToPrintableWChar('A'), L'A'}, {ByteToPrintableWChar('\x1F'), L' '}, {ByteToPrintableWChar('\x80'), L' '},
+            {ByteToPrintableWChar('\x7F'), 0x7F},
+            {SignExtendByte16(0x180), 0xFF80}, {SignExtendByte16(0x7F), 0x7F}, {LowByteOfInt(-1), 0xFF}, {LowByteOfInt(0x1234), 0x34},
+        };
+        for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].actual, cases[i].expected) << "case " << i;
+    });
 }
 
 TEST(HexText, ArrayWriters) {
-    const BYTE bytes[] = {0x01, 0xAB, 0xFF};
-    EXPECT_EQ(BytesToHexText(bytes, 3, L"-"), L"01-AB-FF");
-    EXPECT_EQ(BytesToHexText(bytes, 3, L""), L"01ABFF");
-    EXPECT_EQ(BytesToHexText(bytes, 0, L"-"), L"");
-    EXPECT_EQ(BytesToHexText(nullptr, 3, L"-"), L"");
-    EXPECT_EQ(BytesToHexText(bytes, -2, L"-"), L"");
-    int ok = 7;
-    EXPECT_EQ(BytesToHexTextPlain(bytes, 2, &ok), L"01AB");
-    EXPECT_EQ(ok, 1);
-    for (const BYTE* p : {static_cast<const BYTE*>(nullptr), bytes}) {
-        ok = 7;
-        EXPECT_EQ(BytesToHexTextPlain(p, p ? -1 : 2, &ok), L"??");
-        EXPECT_EQ(ok, 0);
-    }
-    CString out = L"keep";
-    EXPECT_EQ(BytesToHexTextEx(nullptr, 3, TRUE, &out), 0);
-    EXPECT_EQ(BytesToHexTextEx(bytes, -1, TRUE, &out), 0);
-    EXPECT_EQ(out, L"keep");
-    EXPECT_EQ(BytesToHexTextEx(bytes, 2, TRUE, &out), 1);
-    EXPECT_EQ(out, L"01 AB ");
-    EXPECT_EQ(BytesToHexTextEx(bytes, 2, FALSE, &out), 1);
-    EXPECT_EQ(out, L"01AB");
+    InBothLocales([] {
+        const BYTE bytes[] = {0x01, 0xAB, 0xFF};
+        EXPECT_EQ(BytesToHexText(bytes, 3, L"-"), L"01-AB-FF");
+        EXPECT_EQ(BytesToHexText(bytes, 3, L""), L"01ABFF");
+        EXPECT_EQ(BytesToHexText(bytes, 0, L"-"), L"");
+        EXPECT_EQ(BytesToHexText(nullptr, 3, L"-"), L"");
+        EXPECT_EQ(BytesToHexText(bytes, -2, L"-"), L"");
+        int ok = 7;
+        EXPECT_EQ(BytesToHexTextPlain(bytes, 2, &ok), L"01AB");
+        EXPECT_EQ(ok, 1);
+        for (const BYTE* p : {static_cast<const BYTE*>(nullptr), bytes}) {
+            ok = 7;
+            EXPECT_EQ(BytesToHexTextPlain(p, p ? -1 : 2, &ok), L"??");
+            EXPECT_EQ(ok, 0);
+        }
+        CString out = L"keep";
+        EXPECT_EQ(BytesToHexTextEx(nullptr, 3, TRUE, &out), 0);
+        EXPECT_EQ(BytesToHexTextEx(bytes, -1, TRUE, &out), 0);
+        EXPECT_EQ(out, L"keep");
+        EXPECT_EQ(BytesToHexTextEx(bytes, 2, TRUE, &out), 1);
+        EXPECT_EQ(out, L"01 AB ");
+        EXPECT_EQ(BytesToHexTextEx(bytes, 2, FALSE, &out), 1);
+        EXPECT_EQ(out, L"01AB");
 
-    wchar_t buffer[7] = {L'x', L'x', L'x', L'x', L'x', L'x', L'x'};
-    EXPECT_EQ(BytesToHexWChars(bytes, 3, buffer, 6), 0);
-    EXPECT_EQ(buffer[0], L'x');
-    EXPECT_EQ(BytesToHexWChars(bytes, -1, buffer, 7), 0);
-    EXPECT_EQ(BytesToHexWChars(bytes, 3, nullptr, 7), 0);
-    EXPECT_EQ(BytesToHexWChars(bytes, 3, buffer, 7), 1);
-    EXPECT_STREQ(buffer, L"01ABFF");
+        wchar_t buffer[7] = {L'x', L'x', L'x', L'x', L'x', L'x', L'x'};
+        EXPECT_EQ(BytesToHexWChars(bytes, 3, buffer, 6), 0);
+        EXPECT_EQ(buffer[0], L'x');
+        EXPECT_EQ(BytesToHexWChars(bytes, -1, buffer, 7), 0);
+        EXPECT_EQ(BytesToHexWChars(bytes, 3, nullptr, 7), 0);
+        EXPECT_EQ(BytesToHexWChars(bytes, 3, buffer, 7), 1);
+        EXPECT_STREQ(buffer, L"01ABFF");
 
-    char* alloc = nullptr;
-    EXPECT_EQ(BytesToHexAlloc(bytes, 3, &alloc), 6);
-    ASSERT_NE(alloc, nullptr);
-    EXPECT_STREQ(alloc, "01ABFF");
-    delete[] alloc;
-    alloc = nullptr;
-    EXPECT_EQ(BytesToHexAlloc(bytes, 0, &alloc), 0);
-    ASSERT_NE(alloc, nullptr);
-    EXPECT_STREQ(alloc, "");
-    delete[] alloc;
-    EXPECT_EQ(BytesToHexAlloc(nullptr, 3, &alloc), -1);
-    EXPECT_EQ(BytesToHexAlloc(bytes, -1, &alloc), -1);
-    EXPECT_EQ(BytesToHexAlloc(bytes, 3, nullptr), -1);
+        char* alloc = nullptr;
+        EXPECT_EQ(BytesToHexAlloc(bytes, 3, &alloc), 6);
+        ASSERT_NE(alloc, nullptr);
+        EXPECT_STREQ(alloc, "01ABFF");
+        delete[] alloc;
+        alloc = nullptr;
+        EXPECT_EQ(BytesToHexAlloc(bytes, 0, &alloc), 0);
+        ASSERT_NE(alloc, nullptr);
+        EXPECT_STREQ(alloc, "");
+        delete[] alloc;
+        EXPECT_EQ(BytesToHexAlloc(nullptr, 3, &alloc), -1);
+        EXPECT_EQ(BytesToHexAlloc(bytes, -1, &alloc), -1);
+        EXPECT_EQ(BytesToHexAlloc(bytes, 3, nullptr), -1);
 
-    const BYTE text[] = {0x41, 0x0A};
-    EXPECT_EQ(BytesToHexDumpText(text, 2, TRUE), L"41[A] 0A[ ] ");
-    EXPECT_EQ(BytesToHexDumpText(text, 2, FALSE), L"41 0A ");
-    EXPECT_EQ(BytesToHexDumpText(nullptr, 2, TRUE), L"");
-    EXPECT_EQ(BytesToHexDumpText(text, -2, TRUE), L"");
+        const BYTE text[] = {0x41, 0x0A};
+        EXPECT_EQ(BytesToHexDumpText(text, 2, TRUE), L"41[A] 0A[ ] ");
+        EXPECT_EQ(BytesToHexDumpText(text, 2, FALSE), L"41 0A ");
+        EXPECT_EQ(BytesToHexDumpText(nullptr, 2, TRUE), L"");
+        EXPECT_EQ(BytesToHexDumpText(text, -2, TRUE), L"");
+    });
 }
 
 TEST(HexText, TextToBytes) {
-    struct Case { const wchar_t* text; std::vector<int> bytes; };
-    const Case cases[] = {
-        {L"0a 1B ff", {0x0A, 0x1B, 0xFF}},
-        {L"0A1", {0x0A}},
-        {L"0AZZ12", {0x0A}},
-        {L"A\nBC", {0xBC}},
-        {L"01\r\n02", {0x01, 0x02}},
-        {L"  ", {}},
-        {L"", {}},
-        {L"G0", {}},
-    };
-    for (const Case& c : cases) {
-        char* out = nullptr;
-        int count = -5;
-        ASSERT_EQ(HexTextToBytesAlloc(c.text, &out, &count), 1) << c.text;
-        ASSERT_NE(out, nullptr);
-        EXPECT_EQ(Bytes(out, count), c.bytes) << c.text;
-        EXPECT_EQ(out[count], 0);
-        delete[] out;
-    }
-    int count = 5;
-    EXPECT_EQ(HexTextToBytesAlloc(L"01", nullptr, &count), 0);
-    EXPECT_EQ(count, 0);
+    InBothLocales([] {
+        struct Case { const wchar_t* text; std::vector<int> bytes; };
+        const Case cases[] = {
+            {L"0a 1B ff", {0x0A, 0x1B, 0xFF}},
+            {L"0A1", {0x0A}},
+            {L"0AZZ12", {0x0A}},
+            {L"A\nBC", {0xBC}},
+            {L"01\r\n02", {0x01, 0x02}},
+            {L"  ", {}},
+            {L"", {}},
+            {L"G0", {}},
+        };
+        for (const Case& c : cases) {
+            char* out = nullptr;
+            int count = -5;
+            ASSERT_EQ(HexTextToBytesAlloc(c.text, &out, &count), 1) << c.text;
+            ASSERT_NE(out, nullptr);
+            EXPECT_EQ(Bytes(out, count), c.bytes) << c.text;
+            EXPECT_EQ(out[count], 0);
+            delete[] out;
+        }
+        int count = 5;
+        EXPECT_EQ(HexTextToBytesAlloc(L"01", nullptr, &count), 0);
+        EXPECT_EQ(count, 0);
+    });
 }
 
 TEST(HexText, WordAndByteTexts) {
-    struct Case { int actual; int expected; };
-    int hi = -1, lo = -1;
-    EXPECT_EQ(HexWordTextToBytes(L"1F", &hi, &lo), 1);
-    EXPECT_EQ(hi, 0);
-    EXPECT_EQ(lo, 0x1F);
-    EXPECT_EQ(HexWordTextToBytes(L"", &hi, &lo), 0);
-    const Case cases[] = {
-        {HexWordTextToInt(L"1F"), 31}, {HexWordTextToInt(L"0X1F"), 31}, {HexWordTextToInt(L"12345"), -1},
-        {HexWordTextToInt(L"abcd"), 0xABCD}, {HexWordTextToInt(L""), -1},
-        {HexByteTextToInt(L"F"), 15}, {HexByteTextToInt(L"7f"), 0x7F}, {HexByteTextToInt(L"123"), -1}, {HexByteTextToInt(L""), -1},
-    };
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].actual, cases[i].expected) << "case " << i;
+    InBothLocales([] {
+        struct Case { int actual; int expected; };
+        int hi = -1, lo = -1;
+        EXPECT_EQ(HexWordTextToBytes(L"1F", &hi, &lo), 1);
+        EXPECT_EQ(hi, 0);
+        EXPECT_EQ(lo, 0x1F);
+        EXPECT_EQ(HexWordTextToBytes(L"", &hi, &lo), 0);
+        const Case cases[] = {
+            {HexWordTextToInt(L"1F"), 31}, {HexWordTextToInt(L"0X1F"), 31}, {HexWordTextToInt(L"12345"), -1},
+            {HexWordTextToInt(L"abcd"), 0xABCD}, {HexWordTextToInt(L""), -1},
+            {HexByteTextToInt(L"F"), 15}, {HexByteTextToInt(L"7f"), 0x7F}, {HexByteTextToInt(L"123"), -1}, {HexByteTextToInt(L""), -1},
+        };
+        for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].actual, cases[i].expected) << "case " << i;
+    });
 }
 
 TEST(HexText, DottedTexts) {

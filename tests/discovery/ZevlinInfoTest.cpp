@@ -1,5 +1,7 @@
 #include "discovery/ZevlinInfo.h"
 
+#include "support/ExpectSameZevlinInfo.h"
+
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -50,25 +52,6 @@ ZevlinInfo Stm32Record() {
     return r;
 }
 
-void ExpectSame(const ZevlinInfo& a, const ZevlinInfo& b) {
-    EXPECT_EQ(a.szIP, b.szIP);
-    EXPECT_EQ(a.szMAC, b.szMAC);
-    EXPECT_EQ(a.szPlatformName, b.szPlatformName);
-    EXPECT_EQ(a.szDeviceName, b.szDeviceName);
-    EXPECT_EQ(a.szAdditInfo, b.szAdditInfo);
-    EXPECT_EQ(a.nUnitType, b.nUnitType);
-    EXPECT_EQ(a.bIsDHCP, b.bIsDHCP);
-    EXPECT_EQ(a.bListenCheck0, b.bListenCheck0);
-    EXPECT_EQ(a.bListenCheck1, b.bListenCheck1);
-    EXPECT_EQ(a.bnIsHalvoria, b.bnIsHalvoria);
-    EXPECT_EQ(a.bDuplicitIP, b.bDuplicitIP);
-    EXPECT_EQ(a.nListenPort0, b.nListenPort0);
-    EXPECT_EQ(a.nListenPort1, b.nListenPort1);
-    EXPECT_EQ(std::memcmp(a.byaRawData.data(), b.byaRawData.data(), a.byaRawData.size()), 0);
-    EXPECT_EQ(a.nRawDataLen, b.nRawDataLen);
-    EXPECT_EQ(a.bRecordIsStm32Type, b.bRecordIsStm32Type);
-}
-
 TEST(ZevlinInfo, ClearingAnStm32RecordGivesTheResetValues) {
     ZevlinInfo r = Stm32Record();
     ClearZevlinInfo(&r);
@@ -90,10 +73,10 @@ TEST(ZevlinInfo, CopiesTakeTheWholeRawBlock) {
     src.nRawDataLen = -1;  // the block is copied whatever the length says
     src.bRecordIsStm32Type = 0;
     const ZevlinInfo constructed(src);
-    ExpectSame(constructed, src);
+    ExpectSameZevlinInfo(constructed, src);
     ZevlinInfo assigned;
     assigned = src;
-    ExpectSame(assigned, src);
+    ExpectSameZevlinInfo(assigned, src);
 
     // Records in a list are independent values.
     std::vector<ZevlinInfo> list(3, src);
@@ -101,7 +84,7 @@ TEST(ZevlinInfo, CopiesTakeTheWholeRawBlock) {
     list[1].byaRawData[2047] = 0;
     EXPECT_EQ(list[0].szIP, L"192.168.1.50");
     EXPECT_NE(list[0].byaRawData[2047], 0);
-    ExpectSame(list[2], src);
+    ExpectSameZevlinInfo(list[2], src);
 }
 
 TEST(RequestBlocks, ReadSettingsBlockIsClearedBeyondItsTargets) {

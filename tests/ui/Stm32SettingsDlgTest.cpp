@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "discovery/stm32/Stm32Record.h"
+#include "support/ExpectSameZevlinInfo.h"
 #include "ui/Resource.h"
 #include "ui/Stm32SettingsDlg.h"
 #include "ui/ZevlinFinderDlg.h"
@@ -18,9 +19,11 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <array>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +124,30 @@ protected:
     }
 
     CStm32SettingsDlg& S() { return *main->GetSettingsDlg(); }
+    std::array<CStm32SettingsPage*, 5> Pages() {
+        return {&S().m_pageBasic, &S().m_pageExtended1, &S().m_pageExtended2, &S().m_pageSerial, &S().m_pageService};
+    }
+    // What the pages show: every text, list position and check box, page by page.
+    std::vector<std::string> Shown() {
+        std::vector<std::string> shown;
+        for (CStm32SettingsPage* page : Pages()) {
+            for (QLineEdit* edit : page->GetDialog()->findChildren<QLineEdit*>())
+                shown.push_back(std::to_string(CWnd(edit).GetDlgCtrlID()) + " text " + edit->text().toStdString());
+            for (QComboBox* combo : page->GetDialog()->findChildren<QComboBox*>())
+                shown.push_back(std::to_string(CWnd(combo).GetDlgCtrlID()) + " at " + std::to_string(combo->currentIndex()));
+            for (QCheckBox* box : page->GetDialog()->findChildren<QCheckBox*>())
+                shown.push_back(std::to_string(CWnd(box).GetDlgCtrlID()) + (box->isChecked() ? " ticked" : " clear"));
+        }
+        return shown;
+    }
+    // The page's check boxes that are ticked.
+    std::set<int> TickedBoxes(CStm32SettingsPage& page) {
+        std::set<int> ticked;
+        for (QCheckBox* box : page.GetDialog()->findChildren<QCheckBox*>()) {
+            if (box->isChecked()) ticked.insert(CWnd(box).GetDlgCtrlID());
+        }
+        return ticked;
+    }
     QDialog* Window() { return main->GetSettingsDlg() ? main->GetSettingsDlg()->GetDialog() : nullptr; }
     std::wstring Text(CStm32SettingsPage& page, int id) { return page.GetDlgItem(id).GetWindowText().str(); }
     bool Ticked(CStm32SettingsPage& page, int box) { return page.Check(box).GetCheck() == BST_CHECKED; }
@@ -197,9 +224,7 @@ TEST_F(SettingsWindowTest, ShowsTheUnitsLastAnswer) {
     EXPECT_EQ(S().m_pageExtended1.Check(4000).GetCheck(), BST_CHECKED);
 
     // Every box clear; the one-head unit's head-2 controls are disabled, the Service page is not.
-    for (CStm32SettingsPage* page : {static_cast<CStm32SettingsPage*>(&S().m_pageBasic), static_cast<CStm32SettingsPage*>(&S().m_pageExtended1),
-                                     static_cast<CStm32SettingsPage*>(&S().m_pageExtended2), static_cast<CStm32SettingsPage*>(&S().m_pageSerial),
-                                     static_cast<CStm32SettingsPage*>(&S().m_pageService)}) {
+    for (CStm32SettingsPage* page : Pages()) {
         for (QCheckBox* box : page->GetDialog()->findChildren<QCheckBox*>()) {
             const int id = CWnd(box).GetDlgCtrlID();
             const bool valueBox = id == 4000 || id == 4001 || id == 4026 || id == 4041 || id == 4029 || id == 4050 ||
@@ -252,6 +277,7 @@ TEST_F(SettingsWindowTest, WriteSendsTheTickedItemsAndAnnouncesANewAddress) {
     // No change: the device name is always collected.
     sZevSet sent = Write();
     EXPECT_EQ(FlagsSet(sent), (std::set<std::string>{"deviceName"}));
+    EXPECT_TRUE(Ticked(S().m_pageBasic, 1304));  // showing the name as sent ticks its box
     ASSERT_EQ(lastBoxes.size(), 2u);
     EXPECT_EQ(Ws(lastBoxes[0].text), L"Are you sure to send new config to IP 10.0.0.20?");
     EXPECT_EQ(lastBoxes[0].type, MB_OKCANCEL | MB_ICONQUESTION);
@@ -276,14 +302,21 @@ TEST_F(SettingsWindowTest, WriteSendsTheTickedItemsAndAnnouncesANewAddress) {
               L"Are you sure to send new config to IP 10.0.0.20?\n\nBe careful, the IP address will change from 10.0.0.20 to 10.0.0.77!");
     EXPECT_EQ(Ws(lastBoxes[1].text), L"Sending OK!\n\nClose the Settings dialog and use the Find button for a new search.");
 
-    // Cancel sends nothing; a failed write says so.
+    // Cancel sends nothing and changes nothing: not a name too long to send, nor its box the user cleared;
+    // a failed write says so.
     {
+        Type(S().m_pageBasic, 1303, "ABCDEFGHIJKLMNOPQRSTUVWXY");
+        S().m_pageBasic.Check(1304).SetCheck(BST_UNCHECKED);
+        const std::vector<std::string> shown = Shown();
+        const ZevlinInfo kept = S().m_sZNInfo;
         MessageBoxRecorder boxes;
         boxes.answers = {IDCANCEL};
         const size_t before = fake->writeCalls.size();
         Click(IDC_BUTTON_WRITE);
         EXPECT_EQ(fake->writeCalls.size(), before);
         EXPECT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(Shown(), shown);
+        ExpectSameZevlinInfo(S().m_sZNInfo, kept);
     }
     fake->sendResult = 0;
     Write();
@@ -411,8 +444,11 @@ TEST_F(SettingsWindowTest, AdvancedPagesClampAndConvert) {
     Type(adv1, 3013, "300");
     Choose(adv2, 3102, 1);
     Type(adv2, 4016, "10.0.0.256");
-    auto* modeText = qobject_cast<QComboBox*>(adv2.GetDlgItem(3103).GetWidget())->lineEdit();
-    QTest::keyClicks(modeText, "x");  // typed into the text of a mode: its box ticks
+    for (const auto& [mode, box] : {std::pair{3102, 3016}, std::pair{3103, 3017}}) {
+        adv2.Check(box).SetCheck(BST_UNCHECKED);
+        QTest::keyClicks(qobject_cast<QComboBox*>(adv2.GetDlgItem(mode).GetWidget())->lineEdit(), "x");
+        EXPECT_TRUE(Ticked(adv2, box)) << mode;  // typed into the text of a mode: its box ticks
+    }
     const sZevSet sent = Write();
     EXPECT_EQ(sent.listenPort0.Get(), 0);  // "abc"
     EXPECT_EQ(sent.listenPort1.Get(), 65535);
@@ -461,8 +497,20 @@ TEST_F(SettingsWindowTest, ServicePageValues) {
     Choose(service, 5011, 2);  // "Factory reset Hard"
     Type(service, 5005, "00:11:22:33:44:55");
     Type(service, 5016, "1,2");
+    // The login texts tick no box but the new password's.
+    const struct {
+        int id;
+        std::set<int> ticks;
+    } logins[] = {{5027, {}}, {5029, {}}, {5031, {}}, {5033, {5035}}};
+    for (const auto& login : logins) {
+        const std::set<int> before = TickedBoxes(service);
+        Type(service, login.id, "someone");
+        std::set<int> expected = before;
+        expected.insert(login.ticks.begin(), login.ticks.end());
+        EXPECT_EQ(TickedBoxes(service), expected) << login.id;
+        service.Check(5035).SetCheck(BST_UNCHECKED);
+    }
     Type(service, 5027, "operator");
-    EXPECT_FALSE(Ticked(service, 5022));  // user names tick nothing
     sZevSet sent = Write();
     EXPECT_EQ(sent.systemCommand, 49);
     EXPECT_EQ(sent.systemCommandFlag, 1);
