@@ -105,7 +105,7 @@ bool CStm32SettingsPage::ReadKeptRecord(sZevSet& rec) const {
     rec = ZeroZevSet();
     if (!HasKeptRecord()) return false;
     const size_t n = static_cast<size_t>(std::min(KeptInfo()->nRawDataLen, kZevSetSize));
-    std::memcpy(ZevBytes(rec), KeptInfo()->byaRawData.data(), n);
+    KeptInfo()->byaRawData.CopyTo(ZevBytes(rec), n);
     return true;
 }
 

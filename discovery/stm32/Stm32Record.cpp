@@ -144,7 +144,7 @@ CString GetFirmwareVersion(const ZevlinInfo* pRec, sZevSet* pCopy, int* pbHas) {
     sZevSet work = ZeroZevSet();
     if (has) {
         const size_t n = static_cast<size_t>(std::min(pRec->nRawDataLen, kZevSetSize));
-        std::memcpy(ZevBytes(work), pRec->byaRawData.data(), n);
+        pRec->byaRawData.CopyTo(ZevBytes(work), n);
     }
     CString text = L"?.?";
     if (has) text.Format(L"%d.%d", static_cast<int>(work.versionFW[0]), static_cast<int>(work.versionFW[1]));
@@ -167,7 +167,7 @@ void AddFirmwareVersionNote(ZevlinList* pList, ZevlinListLock* pLock) {
         std::wstring note = L"FW v.";
         if (rec.nRawDataLen > 0) {
             const size_t n = static_cast<size_t>(std::min(rec.nRawDataLen, kZevSetSize));
-            const uint8_t* raw = rec.byaRawData.data();
+            const ZevlinRawData& raw = rec.byaRawData;
             const auto part = [&](size_t at) { return at < n ? std::to_wstring(raw[at]) : std::wstring(L"0"); };
             note += part(offsetof(sZevSet, versionFW)) + L"." + part(offsetof(sZevSet, versionFW) + 1);
         } else {

@@ -27,7 +27,7 @@ void ExpectReset(const ZevlinInfo& r) {
     EXPECT_EQ(r.nListenPort1, -1);
     EXPECT_EQ(r.nRawDataLen, -1);
     EXPECT_EQ(r.bRecordIsStm32Type, 0);
-    EXPECT_TRUE(std::all_of(std::begin(r.byaRawData), std::end(r.byaRawData), [](uint8_t b) { return b == 0; }));
+    for (size_t i = 0; i < r.byaRawData.size(); ++i) ASSERT_EQ(r.byaRawData[i], 0) << i;
 }
 
 // A record as the STM32 finder leaves it: every field away from its reset value.

@@ -3,7 +3,6 @@
 
 #include "discovery/ZevlinInfo.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 
 inline void ExpectSameZevlinInfo(const ZevlinInfo& a, const ZevlinInfo& b) {
@@ -20,7 +19,7 @@ inline void ExpectSameZevlinInfo(const ZevlinInfo& a, const ZevlinInfo& b) {
     EXPECT_EQ(a.bDuplicitIP, b.bDuplicitIP);
     EXPECT_EQ(a.nListenPort0, b.nListenPort0);
     EXPECT_EQ(a.nListenPort1, b.nListenPort1);
-    EXPECT_EQ(std::memcmp(a.byaRawData.data(), b.byaRawData.data(), a.byaRawData.size()), 0);
+    EXPECT_TRUE(a.byaRawData == b.byaRawData);
     EXPECT_EQ(a.nRawDataLen, b.nRawDataLen);
     EXPECT_EQ(a.bRecordIsStm32Type, b.bRecordIsStm32Type);
 }
