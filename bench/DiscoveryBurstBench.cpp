@@ -1,9 +1,11 @@
-// bench_discovery_burst [stm32-units [spread-ms [netburner-units]]]: a "Find All" search answered by a burst
-// of simulated units, measured from end to end and printed beside its goals.
+// bench_discovery_burst [stm32-units [spread-ms [netburner-units [relay-listener]]]]: a "Find All" search answered
+// by a burst of simulated units, measured from end to end and printed beside its goals.
 //
 // Without arguments two scenarios run one after the other: 10,000 STM32 units answering as fast as the
 // simulators can send, and 20,000 STM32 units spread over 100 ms. With arguments, one scenario of that many
-// units (the NetBurner units, when asked for, answer the NetBurner request of the same search).
+// units (the NetBurner units, when asked for, answer the NetBurner request of the same search); with a
+// relay-listener of 1, a socket of this program listens on 127.0.0.1:20035 during the search, so that the
+// workers relay every datagram, and counts what reaches it.
 //
 // The units live in simulators (tools/zevsim) on hosts of one /16 network, at most 5000 units each, so that
 // several senders can reach the asked spread together. The search is the finder manager's "Find All" with a
@@ -12,13 +14,16 @@
 //                     account (their "burst" lines on the system's monotonic clock), not the one asked for;
 //   units listed      lines in the list box against units that answered;
 //   receiving         CPU time of both discovery workers over the whole search, per datagram received,
-//                     and what relaying a datagram to 127.0.0.1:20035 costs by itself on this machine;
+//                     and what relaying a datagram to 127.0.0.1:20035 would cost by itself on this machine
+//                     (the workers send those copies only while somebody listens there or captures the
+//                     loopback; nobody does in this benchmark);
 //   post-search       from the STM32 worker's third tick (the end of its search) to the last line in the
 //                     list box: the finder's firmware notes, duplicate marking, port list and sorts, the
 //                     manager's merge, duplicate marking and sort, and the list-box fill;
 //   memory            heap in use and resident size after the search against before it, and the resident
 //                     peak during it against the resident size before it, per unit;
-//   log lines         every line the search wrote (the log goes to a reader in this program and is counted).
+//   log lines         every line the search wrote (the log goes to a reader in this program and is counted);
+//   relayed           with the listener: the datagrams it got from the relay (not counted as received).
 // Exit code 0 when every unit was listed. Runs only inside network namespaces of its own (root needed).
 #include "discovery/ZevlinFinderManager.h"
 #include "discovery/netburner/ZevlinNBurnFinder.h"
@@ -38,6 +43,7 @@
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -57,6 +63,41 @@ struct Scenario {
     int stm32Units = 0;
     int spreadMs = 0;
     int nbUnits = 0;
+    bool bRelayListener = false;
+};
+
+// Listens on 127.0.0.1:20035 on a thread of its own and counts the datagrams the relay brings.
+class RelayListener {
+public:
+    ~RelayListener() { Stop(); }
+    bool Start() {
+        if (!m_socket.Create(20035, "127.0.0.1", FALSE)) return false;
+        m_socket.SetReceiveBufferSize(64 * 1024 * 1024);  // best effort: a burst comes at once
+        m_thread = std::thread([this] {
+            std::vector<unsigned char> buf(4096);
+            while (!m_bStop) {
+                pollfd p{m_socket.m_hSocket, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0) continue;
+                sockaddr_in from{};
+                while (m_socket.ReceiveFrom(buf.data(), static_cast<int>(buf.size()), &from) >= 0) ++m_nReceived;
+            }
+        });
+        return true;
+    }
+    // Stops after what waits has been read.
+    void Stop() {
+        if (!m_thread.joinable()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_bStop = true;
+        m_thread.join();
+    }
+    long Received() const { return m_nReceived; }
+
+private:
+    CUdpSocket m_socket;
+    std::thread m_thread;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<long> m_nReceived{0};
 };
 
 // A list box that keeps its lines and the moment the last one came.
@@ -261,11 +302,18 @@ bool RunScenario(const Scenario& sc) {
     const long long cpuBefore = ThreadCpuNs(tidNb) + ThreadCpuNs(tidStm);
     const long inBefore = UdpCounter("InDatagrams");
     const long dropsBefore = UdpCounter("RcvbufErrors");
+    RelayListener relay;
+    if (sc.bRelayListener && !relay.Start()) {
+        std::fprintf(stderr, "no listener on 127.0.0.1:20035\n");
+        return false;
+    }
 
     manager->FindAndFillList(CZevlinFinderManager::kMethodAll, 0, 0, &listBox, &count);
 
     const long long cpuNs = ThreadCpuNs(tidNb) + ThreadCpuNs(tidStm) - cpuBefore;
-    const long datagrams = UdpCounter("InDatagrams") - inBefore;
+    relay.Stop();
+    // What the listener got arrived in this namespace too: it is no datagram the workers received.
+    const long datagrams = UdpCounter("InDatagrams") - inBefore - relay.Received();
     const long drops = UdpCounter("RcvbufErrors") - dropsBefore;
     const size_t heapAfter = HeapInUse();
     const long peakKb = StatusKb("VmHWM");
@@ -293,7 +341,7 @@ bool RunScenario(const Scenario& sc) {
              units ? static_cast<double>(listed) / units : 0);
     PrintRow("receiving", Fmt("%.2f us per datagram (%.0f datagrams)", usPerDatagram, static_cast<double>(datagrams)),
              Fmt("<= %.0f us", kGoalUsPerDatagram), usPerDatagram / kGoalUsPerDatagram);
-    PrintRow("", Fmt("of it relaying (system's loopback, measured apart): %.2f us", relayUs), "", -1);
+    PrintRow("", Fmt("a relayed copy, were one sent (measured apart): %.2f us", relayUs), "", -1);
     PrintRow("post-search", Fmt("%.1f ms (third tick to the last list line)", postMs), Fmt("<= %.0f ms", postGoalMs),
              postMs / postGoalMs);
     PrintRow("memory after search", Fmt("%.2f kB per unit (heap in use)", bytesAfter / 1024), Fmt("<= %.0f kB", kGoalBytesPerUnit / 1024),
@@ -304,6 +352,8 @@ bool RunScenario(const Scenario& sc) {
              bytesPeak / kGoalBytesPerUnit);
     std::printf("  %-22s %ld (receive lines %ld, packet lines %ld); kernel receive-queue drops %ld; load now %s\n",
                 "log lines", logLines, receiveLines, packetLines, drops, LoadAverage().c_str());
+    if (sc.bRelayListener)
+        std::printf("  %-22s %ld datagrams reached the listener on 127.0.0.1:20035\n", "relayed", relay.Received());
     const bool all = listed == units;
     std::printf("  %s\n", all ? "every unit listed" : "UNITS MISSING");
     std::fflush(stdout);
@@ -320,9 +370,11 @@ int main(int argc, char** argv) {
         sc.stm32Units = std::atoi(argv[1]);
         sc.spreadMs = argc > 2 ? std::atoi(argv[2]) : 0;
         sc.nbUnits = argc > 3 ? std::atoi(argv[3]) : 0;
+        sc.bRelayListener = argc > 4 && std::atoi(argv[4]) != 0;
         if (sc.stm32Units < 0 || sc.nbUnits < 0 || sc.stm32Units + sc.nbUnits < 1 || sc.stm32Units > 40000 ||
             sc.nbUnits > 10000 || sc.spreadMs < 0) {
-            std::fprintf(stderr, "usage: bench_discovery_burst [stm32-units 0..40000 [spread-ms [netburner-units 0..10000]]]\n");
+            std::fprintf(stderr, "usage: bench_discovery_burst [stm32-units 0..40000 [spread-ms [netburner-units 0..10000 "
+                                 "[relay-listener 0|1]]]]\n");
             return 2;
         }
         scenarios.push_back(sc);
