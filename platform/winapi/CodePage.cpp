@@ -81,12 +81,18 @@ void DecodeUtf8To(std::string_view s, std::wstring& out) {
 }
 
 void EncodeUtf8To(std::wstring_view w, std::string& out) {
-    // Most texts are ASCII: their leading ASCII run is copied in one go.
-    size_t ascii = 0;
-    while (ascii < w.size() && static_cast<uint32_t>(w[ascii]) < 0x80) ++ascii;
+    // Most texts are ASCII (every log line of a received datagram): their leading ASCII run is copied in
+    // one pass, into room made for the whole text at once.
     const size_t base = out.size();
+    out.resize(base + w.size());
+    char* const to = out.data() + base;
+    size_t ascii = 0;
+    for (; ascii < w.size(); ++ascii) {
+        const uint32_t c = static_cast<uint32_t>(w[ascii]);
+        if (c >= 0x80) break;
+        to[ascii] = static_cast<char>(c);
+    }
     out.resize(base + ascii);
-    for (size_t i = 0; i < ascii; ++i) out[base + i] = static_cast<char>(w[i]);
     w.remove_prefix(ascii);
     out.reserve(out.size() + w.size());
     for (wchar_t wc : w) {
