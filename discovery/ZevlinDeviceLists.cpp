@@ -21,6 +21,11 @@ int CZevlinDeviceLists::AddToList(ZevlinInfo info) {
         }
         return -1;
     }
+    // A long search gets the room for the most the list takes in one step: its records are moved no more,
+    // and the system hands a block that large over untouched, a page as records reach it. Growing by
+    // doubling would write every record again into fresh memory at each step, page faults the receiving
+    // worker pays for while thousands of answers wait.
+    if (m_lstZevlinList.size() == static_cast<size_t>(kList1FullRoomFrom)) m_lstZevlinList.reserve(kMaxList1Records);
     m_lstZevlinList.push_back(std::move(info));
     return static_cast<int>(m_lstZevlinList.size()) - 1;
 }

@@ -23,6 +23,8 @@ public:
     // The most records list 1 takes between two emptyings (one search): room for ten thousand units and
     // each heard twice, while a flood of datagrams that pass for answers cannot take all memory.
     static constexpr int kMaxList1Records = 20000;
+    // From this many records on, list 1 has room for kMaxList1Records at once (see AddToList).
+    static constexpr int kList1FullRoomFrom = 1024;
 
     // Appends a copy to list 1 under its lock; returns its index. A full list 1 (kMaxList1Records) takes
     // nothing more and returns -1; the first refusal since the list was emptied logs one warning.
