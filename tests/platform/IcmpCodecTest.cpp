@@ -29,9 +29,15 @@ Bytes IpHeader(const char* src, const char* dst) {
 }
 
 Bytes Icmp(uint8_t type, uint8_t code, uint16_t id, uint16_t seq, const Bytes& body = {}) {
-    Bytes m{type, code, 0, 0, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), static_cast<uint8_t>(seq >> 8),
-            static_cast<uint8_t>(seq)};
-    m.insert(m.end(), body.begin(), body.end());
+    // Filled byte by byte: GCC 12 takes an insert of an empty body after the eight bytes for an overflow.
+    Bytes m(8 + body.size(), 0);
+    m[0] = type;
+    m[1] = code;
+    m[4] = static_cast<uint8_t>(id >> 8);
+    m[5] = static_cast<uint8_t>(id);
+    m[6] = static_cast<uint8_t>(seq >> 8);
+    m[7] = static_cast<uint8_t>(seq);
+    for (size_t i = 0; i < body.size(); ++i) m[8 + i] = body[i];
     return m;
 }
 
