@@ -3,9 +3,9 @@
 #include "core/MemoryDiskStatus.h"
 #include "core/TimeLock.h"
 #include "platform/posix/DebugOutput.h"
+#include "platform/posix/FileIo.h"
+#include "platform/posix/FileSystem.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -19,28 +19,10 @@ int g_nSysOutWriteCount = 0;
 
 constexpr int kFlushEvery = 1000;
 
-bool WriteAll(int fd, const char* data, size_t count) {
-    while (count > 0) {
-        const ssize_t n = ::write(fd, data, count);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 void DebugReport(const CString& text) { OutputDebugStringW(text); }
 
 // The running program's file, as the kernel knows it.
-CString RunningProgramPath() {
-    char exe[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return CString();
-    return CString(zf::cp::DecodeUtf8(std::string_view(exe, static_cast<size_t>(n))));
-}
+CString RunningProgramPath() { return CString(zf::fs::FromNative(zf::fs::RunningProgramFile())); }
 
 } // namespace
 
@@ -188,7 +170,7 @@ int CSysOut::OpenLogFile() {
 }
 
 int CSysOut::WriteUtf8(LPCWSTR text, const std::string& utf8, bool alwaysFlush) {
-    if (!WriteAll(m_hLogFile, utf8.data(), utf8.size())) {
+    if (!zf::fs::WriteAll(m_hLogFile, utf8.data(), utf8.size())) {
         CString report;
         report.Format(L"CSysOut::WriteSysOutBase() - chyba pri zapisu do logovaciho souboru. Zapisovany text: \"%s\"\n", text);
         DebugReport(report);

@@ -24,15 +24,15 @@ void CZevlinDiscoverySocket::SetAddresses(const BYTE* pbyTarget) {
     m_saRelay = zf::net::MakeSockAddr(INADDR_LOOPBACK, kRelayPort);
 }
 
-bool CZevlinDiscoverySocket::OpenForDiscovery(const INTERFACE_INFO* pIface, const char* pszBindIp, BOOL* pbBroadcastDeaf,
-                                              DatagramClaim pfnClaim) {
-    *pbBroadcastDeaf = FALSE;
+bool CZevlinDiscoverySocket::OpenForDiscovery(const INTERFACE_INFO* pIface, const char* pszBindIp, DatagramClaim pfnClaim,
+                                              const wchar_t* pszClass) {
+    BOOL bBroadcastDeaf = FALSE;
     in_addr bind{};
     m_bOnLoopback = pIface ? pIface->IsLoopback()
                            : pszBindIp && inet_pton(AF_INET, pszBindIp, &bind) == 1 && (ntohl(bind.s_addr) >> 24) == 127;
     if (pIface) {
         const CUdpSocket* pSibling = m_pTransport ? m_pTransport->FindDeviceReceiver(pIface->nIndex) : nullptr;
-        if (!CreateOnInterface(*pIface, kDiscoveryPort, pSibling, pbBroadcastDeaf, TRUE, pfnClaim))
+        if (!CreateOnInterface(*pIface, kDiscoveryPort, pSibling, &bBroadcastDeaf, TRUE, pfnClaim))
             return false;
     } else if (!Create(kDiscoveryPort, pszBindIp)) {
         return false;
@@ -40,6 +40,11 @@ bool CZevlinDiscoverySocket::OpenForDiscovery(const INTERFACE_INFO* pIface, cons
     const int on = 1;
     if (!SetSockOpt(SO_BROADCAST, &on, sizeof(on))) return false;
     SetReceiveBufferSize(kReceiveQueueBytes);  // best effort
+    if (bBroadcastDeaf) {
+        WriteLnWarnToLog(L"%s::%s() - the system refused to tie the socket to device %hs, so it is bound to %hs: "
+                         L"replies sent by broadcast cannot be received on it",
+                         pszClass, pszClass, pIface->szName, pIface->AddressText());
+    }
     return true;
 }
 

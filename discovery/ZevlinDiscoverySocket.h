@@ -47,13 +47,13 @@ protected:
     void SetAddresses(const BYTE* pbyTarget);
     // Opens the socket on the discovery port: of pIface when given, else bound to pszBindIp or, when that
     // is null, to all local addresses; then broadcast is allowed and a large receive queue asked for.
-    // false when it could not be opened. *pbBroadcastDeaf: the device could not be tied, so broadcast
-    // replies do not arrive.
+    // false when it could not be opened. When the device could not be tied, so that broadcast replies do
+    // not arrive, a warning says so under "<pszClass>::<pszClass>()".
     // On an interface both protocols of this program use the port side by side: the device's receiving
     // socket is shared with the other protocol's socket, and pfnClaim picks this protocol's datagrams
     // (see CUdpSocket::CreateOnInterface). A second address of a device already open through the same
     // transport shares that socket and only sends.
-    bool OpenForDiscovery(const INTERFACE_INFO* pIface, const char* pszBindIp, BOOL* pbBroadcastDeaf, DatagramClaim pfnClaim);
+    bool OpenForDiscovery(const INTERFACE_INFO* pIface, const char* pszBindIp, DatagramClaim pfnClaim, const wchar_t* pszClass);
     // Reads the datagrams that wait, at most kReceiveBatch and each of at most nMax bytes (a longer or an
     // empty one is dropped), relays each with the sender's address, then, one by one in order, logs
     // "<pszClass>::OnReceive() - <sender>" and hands it to the receive function. Nothing when none waits.

@@ -2,12 +2,12 @@
 
 #include "core/TextConversion.h"
 #include "net/AddressText.h"
+#include "platform/posix/FileSystem.h"
 #include "platform/posix/Process.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits.h>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -30,10 +30,8 @@ CString s_program;
 CString s_parameters;
 
 CString DefaultProgram() {
-    char self[PATH_MAX] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-        std::string path(self, static_cast<size_t>(n));
+    std::string path = zf::fs::RunningProgramFile();
+    if (!path.empty()) {
         path.resize(path.rfind('/') + 1);
         path += "zf-ipconfig";
         if (::access(path.c_str(), X_OK) == 0) return Utf8ToCString(CStringA(path.c_str()));

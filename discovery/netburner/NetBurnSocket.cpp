@@ -26,13 +26,7 @@ CNetBurnSocket::CNetBurnSocket(DiscoveryReceiveFn onReceive, int* pbInitSucc, co
     for (int i = 0; bTargetValid && i < 4; ++i) bTargetValid = pbyTargetIp[i] != 0 && pbyTargetIp[i] != 255;
     SetAddresses(bTargetValid ? pbyTargetIp : nullptr);
     try {
-        BOOL bBroadcastDeaf = FALSE;
-        if (!OpenForDiscovery(pIface, nullptr, &bBroadcastDeaf, ClaimsNBurnDatagram)) throw 1;
-        if (bBroadcastDeaf) {
-            WriteLnWarnToLog(L"CNetBurnSocket::CNetBurnSocket() - the system refused to tie the socket to device %hs, "
-                             L"so it is bound to %hs: replies sent by broadcast cannot be received on it",
-                             pIface->szName, pIface->AddressText());
-        }
+        if (!OpenForDiscovery(pIface, nullptr, ClaimsNBurnDatagram, L"CNetBurnSocket")) throw 1;
     } catch (int) {
         CString szTarget(L"broadcast");
         if (bTargetValid) szTarget.Format(L"%i.%i.%i.%i", pbyTargetIp[0], pbyTargetIp[1], pbyTargetIp[2], pbyTargetIp[3]);

@@ -65,13 +65,7 @@ void CZevlinStm32Socket::SetUp(const INTERFACE_INFO* pIface, const char* pszBind
     int nResult = 1;
     SetAddresses(pbyTarget);
     try {
-        BOOL bBroadcastDeaf = FALSE;
-        if (!OpenForDiscovery(pIface, pszBindIp, &bBroadcastDeaf, ClaimsStm32Datagram)) throw 1;
-        if (bBroadcastDeaf) {
-            WriteLnWarnToLog(L"CZevlinStm32Socket::CZevlinStm32Socket() - the system refused to tie the socket to device %hs, "
-                             L"so it is bound to %hs: replies sent by broadcast cannot be received on it",
-                             pIface->szName, pIface->AddressText());
-        }
+        if (!OpenForDiscovery(pIface, pszBindIp, ClaimsStm32Datagram, L"CZevlinStm32Socket")) throw 1;
     } catch (int) {
         WriteLnErrToLog(L"CZevlinStm32Socket::CZevlinStm32Socket() - Chyba, nezdarilo se Create() nebo Bind() socketu (IP: %s, "
                         L"errcode: %i, bUseIPAsIfaceIP:%i) (neni NBFinder uz otevren?)",

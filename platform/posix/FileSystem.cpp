@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,6 +21,12 @@ std::string ToNative(std::wstring_view path) {
 }
 
 std::wstring FromNative(std::string_view path) { return zf::cp::DecodeUtf8(path); }
+
+std::string RunningProgramFile() {
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    return n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+}
 
 bool GetStatus(std::wstring_view path, Status* status) {
     if (path.empty()) return false;

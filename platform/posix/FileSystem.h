@@ -31,6 +31,9 @@ inline bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 std::string ToNative(std::wstring_view path);
 std::wstring FromNative(std::string_view path);
 
+// The running program's file as the kernel names it (/proc/self/exe), native; empty when unknown.
+std::string RunningProgramFile();
+
 struct Status {
     bool isDirectory = false;
     uint64_t size = 0;
