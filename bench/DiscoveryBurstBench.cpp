@@ -1,11 +1,13 @@
-// bench_discovery_burst [stm32-units [spread-ms [netburner-units [relay-listener]]]]: a "Find All" search answered
-// by a burst of simulated units, measured from end to end and printed beside its goals.
+// bench_discovery_burst [stm32-units [spread-ms [netburner-units [relay-listener [rounds]]]]]: "Find All" searches
+// answered by a burst of simulated units, measured from end to end and printed beside their goals.
 //
 // Without arguments two scenarios run one after the other: 10,000 STM32 units answering as fast as the
-// simulators can send, and 20,000 STM32 units spread over 100 ms. With arguments, one scenario of that many
-// units (the NetBurner units, when asked for, answer the NetBurner request of the same search); with a
-// relay-listener of 1, a socket of this program listens on 127.0.0.1:20035 during the search, so that the
-// workers relay every datagram, and counts what reaches it.
+// simulators can send (five searches), and 20,000 STM32 units spread over 100 ms (three searches). A scenario
+// runs its search that many rounds against the same units (five unless told): each round's times are printed,
+// the table gives their median. With arguments, one scenario of that many units (the NetBurner units, when
+// asked for, answer the NetBurner request of the same search); with a relay-listener of 1, a socket of this
+// program listens on 127.0.0.1:20035 during the searches, so that the workers relay every datagram, and
+// counts what reaches it.
 //
 // The units live in simulators (tools/zevsim) on hosts of one /16 network, at most 5000 units each, so that
 // several senders can reach the asked spread together. The search is the finder manager's "Find All" with a
@@ -20,11 +22,12 @@
 //   post-search       from the STM32 worker's third tick (the end of its search) to the last line in the
 //                     list box: the finder's firmware notes, duplicate marking, port list and sorts, the
 //                     manager's merge, duplicate marking and sort, and the list-box fill;
-//   memory            heap in use and resident size after the search against before it, and the resident
-//                     peak during it against the resident size before it, per unit;
+//   memory            heap in use and resident size after the first search against before it, and the
+//                     resident peak during it against the resident size before it, per unit;
 //   log lines         every line the search wrote (the log goes to a reader in this program and is counted);
 //   relayed           with the listener: the datagrams it got from the relay (not counted as received).
-// Exit code 0 when every unit was listed. Runs only inside network namespaces of its own (root needed).
+// Exit code 0 when every unit was listed in every round. Runs only inside network namespaces of its own (root
+// needed).
 #include "discovery/ZevlinFinderManager.h"
 #include "discovery/netburner/ZevlinNBurnFinder.h"
 #include "discovery/stm32/ZevlinStm32Finder.h"
@@ -64,6 +67,7 @@ struct Scenario {
     int spreadMs = 0;
     int nbUnits = 0;
     bool bRelayListener = false;
+    int rounds = 5;
 };
 
 // Listens on 127.0.0.1:20035 on a thread of its own and counts the datagrams the relay brings.
@@ -180,6 +184,13 @@ size_t HeapInUse() {
     return mi.uordblks + mi.hblkhd;
 }
 
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
 std::string LoadAverage() {
     std::ifstream in("/proc/loadavg");
     std::string a, b, c;
@@ -279,13 +290,11 @@ bool RunScenario(const Scenario& sc) {
 
     const double relayUs = RelayCostUs();
     auto manager = std::make_unique<CZevlinFinderManager>(CZevlinFinderManager::kMethodAll, 0);
-    HeadlessListBox listBox;
-    CountOnly count;
     const DWORD tidNb = manager->m_pNBurnFinder->m_pNBThrd->m_nThreadID;
     const DWORD tidStm = manager->m_pStm32Finder->m_pStm32Thrd->m_nThreadID;
 
     // The log goes to standard error: read by a thread of this program and counted by kind.
-    long logLines = 0, receiveLines = 0, packetLines = 0;
+    std::atomic<long> logLines{0}, receiveLines{0}, packetLines{0};
     zf::test::StderrLines log([&](std::string_view line) {
         ++logLines;
         if (line.find("::OnReceive() - ") != std::string_view::npos) ++receiveLines;
@@ -299,37 +308,62 @@ bool RunScenario(const Scenario& sc) {
     }
     const long rssBeforeKb = StatusKb("VmRSS");
     const size_t heapBefore = HeapInUse();
-    const long long cpuBefore = ThreadCpuNs(tidNb) + ThreadCpuNs(tidStm);
-    const long inBefore = UdpCounter("InDatagrams");
-    const long dropsBefore = UdpCounter("RcvbufErrors");
     RelayListener relay;
     if (sc.bRelayListener && !relay.Start()) {
         std::fprintf(stderr, "no listener on 127.0.0.1:20035\n");
         return false;
     }
 
-    manager->FindAndFillList(CZevlinFinderManager::kMethodAll, 0, 0, &listBox, &count);
+    // The same search again and again against the same units: a shared machine makes single runs vary, so
+    // the times are the median of the rounds, each round's beside it. Memory is what the first search left
+    // and peaked at: later searches replace the lists they made.
+    std::vector<double> usPerDatagram, postMs;
+    long listedMin = units, drops = 0;
+    size_t heapAfter = 0;
+    long peakKb = 0, rssAfterKb = 0;
+    const long logLinesBefore = logLines;
+    for (int round = 0; round < sc.rounds; ++round) {
+        HeadlessListBox listBox;
+        CountOnly count;
+        const long long cpuBefore = ThreadCpuNs(tidNb) + ThreadCpuNs(tidStm);
+        const long inBefore = UdpCounter("InDatagrams");
+        const long dropsBefore = UdpCounter("RcvbufErrors");
+        const long relayedBefore = relay.Received();
 
-    const long long cpuNs = ThreadCpuNs(tidNb) + ThreadCpuNs(tidStm) - cpuBefore;
+        manager->FindAndFillList(CZevlinFinderManager::kMethodAll, 0, 0, &listBox, &count);
+
+        const long long cpuNs = ThreadCpuNs(tidNb) + ThreadCpuNs(tidStm) - cpuBefore;
+        if (sc.bRelayListener) std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the relay's last copies
+        // What the listener got arrived in this namespace too: it is no datagram the workers received.
+        const long datagrams = UdpCounter("InDatagrams") - inBefore - (relay.Received() - relayedBefore);
+        drops += UdpCounter("RcvbufErrors") - dropsBefore;
+        if (round == 0) {
+            heapAfter = HeapInUse();
+            peakKb = StatusKb("VmHWM");
+            rssAfterKb = StatusKb("VmRSS");
+        }
+        const std::int64_t tickUs = manager->m_pStm32Finder->m_pStm32Thrd->m_nOperationEndUs;
+        Collect(net, stm);
+        Collect(net, nb);
+        const long listed = static_cast<long>(listBox.lines.size());
+        listedMin = std::min(listedMin, listed);
+        usPerDatagram.push_back(datagrams > 0 ? cpuNs / 1000.0 / datagrams : 0);
+        postMs.push_back((listBox.lastLineUs - tickUs) / 1000.0);
+        std::printf("  round %d: %ld of %d listed; STM32 answers sent in %.1f ms; receiving %.2f us per datagram; "
+                    "post-search %.1f ms\n",
+                    round + 1, listed, units, (stm.last - stm.first) * 1000, usPerDatagram.back(), postMs.back());
+        std::fflush(stdout);
+    }
     relay.Stop();
-    // What the listener got arrived in this namespace too: it is no datagram the workers received.
-    const long datagrams = UdpCounter("InDatagrams") - inBefore - relay.Received();
-    const long drops = UdpCounter("RcvbufErrors") - dropsBefore;
-    const size_t heapAfter = HeapInUse();
-    const long peakKb = StatusKb("VmHWM");
-    const long rssAfterKb = StatusKb("VmRSS");
-    const std::int64_t tickUs = manager->m_pStm32Finder->m_pStm32Thrd->m_nOperationEndUs;
     log.Stop();
 
-    Collect(net, stm);
-    Collect(net, nb);
-    const long listed = static_cast<long>(listBox.lines.size());
-    const double usPerDatagram = datagrams > 0 ? cpuNs / 1000.0 / datagrams : 0;
-    const double postMs = (listBox.lastLineUs - tickUs) / 1000.0;
     const double postGoalMs = kGoalPostSearchMsPer10000 * units / 10000.0;
     const double bytesAfter = (static_cast<double>(heapAfter) - static_cast<double>(heapBefore)) / units;
     const double bytesPeak = (peakKb - rssBeforeKb) * 1024.0 / units;
     const double bytesResident = (rssAfterKb - rssBeforeKb) * 1024.0 / units;
+    const double receiving = Median(usPerDatagram);
+    const double post = Median(postMs);
+    const std::string rounds = Fmt("median of %.0f", sc.rounds);
 
     if (stm.answers)
         PrintRow("answers sent", Fmt("STM32 %.0f in %.1f ms (first to last sent)", static_cast<double>(stm.answers), (stm.last - stm.first) * 1000),
@@ -337,25 +371,26 @@ bool RunScenario(const Scenario& sc) {
     if (nb.answers)
         PrintRow("", Fmt("NetBurner %.0f in %.1f ms (first to last sent)", static_cast<double>(nb.answers), (nb.last - nb.first) * 1000),
                  Fmt("%.0f ms asked", sc.spreadMs), -1);
-    PrintRow("units listed", Fmt("%.0f of %.0f", static_cast<double>(listed), static_cast<double>(units)), "all",
-             units ? static_cast<double>(listed) / units : 0);
-    PrintRow("receiving", Fmt("%.2f us per datagram (%.0f datagrams)", usPerDatagram, static_cast<double>(datagrams)),
-             Fmt("<= %.0f us", kGoalUsPerDatagram), usPerDatagram / kGoalUsPerDatagram);
+    PrintRow("units listed", Fmt("%.0f of %.0f (the fewest of a round)", static_cast<double>(listedMin), static_cast<double>(units)), "all",
+             units ? static_cast<double>(listedMin) / units : 0);
+    PrintRow("receiving", Fmt("%.2f us per datagram (", receiving) + rounds + ")",
+             Fmt("<= %.0f us", kGoalUsPerDatagram), receiving / kGoalUsPerDatagram);
     PrintRow("", Fmt("a relayed copy, were one sent (measured apart): %.2f us", relayUs), "", -1);
-    PrintRow("post-search", Fmt("%.1f ms (third tick to the last list line)", postMs), Fmt("<= %.0f ms", postGoalMs),
-             postMs / postGoalMs);
+    PrintRow("post-search", Fmt("%.1f ms (", post) + rounds + ")", Fmt("<= %.0f ms", postGoalMs),
+             post / postGoalMs);
     PrintRow("memory after search", Fmt("%.2f kB per unit (heap in use)", bytesAfter / 1024), Fmt("<= %.0f kB", kGoalBytesPerUnit / 1024),
              bytesAfter / kGoalBytesPerUnit);
     PrintRow("", Fmt("%.2f kB per unit (resident)", bytesResident / 1024), Fmt("<= %.0f kB", kGoalBytesPerUnit / 1024),
              bytesResident / kGoalBytesPerUnit);
     PrintRow("peak during search", Fmt("%.2f kB per unit (resident)", bytesPeak / 1024), Fmt("<= %.0f kB", kGoalBytesPerUnit / 1024),
              bytesPeak / kGoalBytesPerUnit);
-    std::printf("  %-22s %ld (receive lines %ld, packet lines %ld); kernel receive-queue drops %ld; load now %s\n",
-                "log lines", logLines, receiveLines, packetLines, drops, LoadAverage().c_str());
+    std::printf("  %-22s %ld in %d rounds (receive lines %ld, packet lines %ld); kernel receive-queue drops %ld; load now %s\n",
+                "log lines", logLines - logLinesBefore, sc.rounds, receiveLines.load(), packetLines.load(), drops,
+                LoadAverage().c_str());
     if (sc.bRelayListener)
         std::printf("  %-22s %ld datagrams reached the listener on 127.0.0.1:20035\n", "relayed", relay.Received());
-    const bool all = listed == units;
-    std::printf("  %s\n", all ? "every unit listed" : "UNITS MISSING");
+    const bool all = listedMin == units;
+    std::printf("  %s\n", all ? "every unit listed in every round" : "UNITS MISSING");
     std::fflush(stdout);
     manager.reset();
     return all;
@@ -371,15 +406,16 @@ int main(int argc, char** argv) {
         sc.spreadMs = argc > 2 ? std::atoi(argv[2]) : 0;
         sc.nbUnits = argc > 3 ? std::atoi(argv[3]) : 0;
         sc.bRelayListener = argc > 4 && std::atoi(argv[4]) != 0;
+        sc.rounds = argc > 5 ? std::atoi(argv[5]) : 5;
         if (sc.stm32Units < 0 || sc.nbUnits < 0 || sc.stm32Units + sc.nbUnits < 1 || sc.stm32Units > 40000 ||
-            sc.nbUnits > 10000 || sc.spreadMs < 0) {
+            sc.nbUnits > 10000 || sc.spreadMs < 0 || sc.rounds < 1 || sc.rounds > 9) {
             std::fprintf(stderr, "usage: bench_discovery_burst [stm32-units 0..40000 [spread-ms [netburner-units 0..10000 "
-                                 "[relay-listener 0|1]]]]\n");
+                                 "[relay-listener 0|1 [rounds 1..9]]]]]\n");
             return 2;
         }
         scenarios.push_back(sc);
     } else {
-        scenarios = {{10000, 0, 0}, {20000, 100, 0}};
+        scenarios = {{10000, 0, 0, false, 5}, {20000, 100, 0, false, 3}};
     }
     bool all = true;
     for (const Scenario& sc : scenarios) all = RunScenario(sc) && all;

@@ -53,6 +53,14 @@ void ApplyOrder(ZevlinList& list, const std::vector<size_t>& order) {
     }
 }
 
+// Appends a text as "%-<width>s" shows it: up to its first NUL, blanks after it up to the width, a longer
+// text whole.
+void AppendTextPadded(std::wstring& out, const CString& text, size_t width) {
+    const std::wstring_view shown(text.c_str());
+    out += shown;
+    if (shown.size() < width) out.append(width - shown.size(), L' ');
+}
+
 } // namespace
 
 void SortZevlinList(ZevlinList* pList, ZevlinListLock* pLock) {
@@ -200,14 +208,19 @@ CString FormatRecordName(const ZevlinInfo* pRec, int bFull) {
 }
 
 CString FormatDeviceListLine(const ZevlinInfo& rec, int bPorts) {
-    CString line;
-    if (bPorts) {
-        line.Format(L"%-19s %-17s  [%s] %-9s", FormatIPAndPort(&rec, 1, 1), rec.szMAC, rec.szPlatformName,
-                    FormatRecordName(&rec, 1));
-    } else {
-        line.Format(L"%-15s %-17s  [%s] %-9s", rec.szIP, rec.szMAC, rec.szPlatformName, FormatRecordName(&rec, 1));
-    }
-    return line;
+    // "%-19s %-17s  [%s] %-9s" (ports) or "%-15s %-17s  [%s] %-9s", put together without the format engine:
+    // a search of thousands of units fills the list box with a line for each.
+    std::wstring line;
+    line.reserve(96);
+    if (bPorts) AppendTextPadded(line, FormatIPAndPort(&rec, 1, 1), 19);
+    else AppendTextPadded(line, rec.szIP, 15);
+    line += L' ';
+    AppendTextPadded(line, rec.szMAC, 17);
+    line += L"  [";
+    AppendTextPadded(line, rec.szPlatformName, 0);
+    line += L"] ";
+    AppendTextPadded(line, FormatRecordName(&rec, 1), 9);
+    return CString(std::move(line));
 }
 
 void FillListBox(IDeviceListBox* pListBox, const ZevlinList* pList, ZevlinListLock* pLock, int bPorts) {

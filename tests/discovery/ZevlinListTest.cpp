@@ -126,6 +126,10 @@ TEST(ZevlinList, ListLines) {
     // Columns are minimum widths: a longer text pushes the rest on, nothing is cut.
     EXPECT_EQ(FormatDeviceListLine(nb, 1), CString(L"192.168.100.200 :23 :24 00-03-F4-01-02-03  [MOD5270] Halvoria "));
     EXPECT_EQ(FormatDeviceListLine(nb, 0), CString(L"192.168.100.200 00-03-F4-01-02-03  [MOD5270] Halvoria "));
+    // A text shows up to its first NUL, as a "%s" column does.
+    nb.szMAC = CString(L"00-03\0-F4", 9);
+    nb.szPlatformName = CString(L"MOD\0X", 5);
+    EXPECT_EQ(FormatDeviceListLine(nb, 0), CString(L"192.168.100.200 00-03" + CString(L' ', 12 + 2) + L"[MOD] Halvoria "));
 }
 
 TEST(ZevlinList, SortIsTextualAndStable) {
