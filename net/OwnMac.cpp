@@ -4,6 +4,7 @@
 #include "net/AddressText.h"
 #include "platform/posix/FileSystem.h"
 #include "platform/posix/Process.h"
+#include "platform/winapi/SystemError.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +40,14 @@ CString DefaultProgram() {
     return kReportProgram;
 }
 
+// The report command's program file. Only a program is run: a bare name is looked up along PATH and not
+// in the working directory, where the report files go and where anybody may have left a file of that
+// name; a file that is no program is not handed to the desktop to open.
+std::string ReportProgramFile(const CString& program) {
+    const CStringA utf8 = CStringToUtf8Ex(program);
+    return zf::proc::FindProgram(std::string(utf8.GetString(), static_cast<size_t>(utf8.GetLength())));
+}
+
 // The script as the platform would run it; here it documents what the report is.
 void WriteScript() {
     std::FILE* f = std::fopen(kScriptFile, "wb");
@@ -52,11 +61,18 @@ HANDLE StartReport() {
     WriteScript();
     std::remove(kReportFile);
     zf::proc::LaunchRequest request;
+    CString program;
     {
         std::lock_guard<std::mutex> g(s_commandLock);
-        request.file = s_program.IsEmpty() ? DefaultProgram() : s_program;
+        program = s_program.IsEmpty() ? DefaultProgram() : s_program;
         request.parameters = s_program.IsEmpty() ? CString(L"/all") : s_parameters;
     }
+    const std::string file = ReportProgramFile(program);
+    if (file.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    request.file = Utf8ToCString(CStringA(file.c_str()));
     request.hidden = true;
     request.outputFile = L"ipconf.txt";
     return zf::proc::Launch(request);

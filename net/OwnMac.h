@@ -28,9 +28,10 @@ int GetOwnMacForIpFromIpconfig(int* pnValues, CString* pszMac, const CString& sz
 
 namespace zf::net {
 
-// The report command: program (a path, or a bare name looked up in the working directory and along
-// PATH) and its parameter text; its standard output becomes the report. An empty program restores the
-// default: zf-ipconfig beside the running program (else looked up by name) with "/all".
+// The report command: program (the path of an executable file, or a bare name looked up along PATH, never
+// in the working directory; anything else does not start) and its parameter text; its standard output
+// becomes the report. An empty program restores the default: zf-ipconfig beside the running program
+// (else along PATH) with "/all".
 void SetNetworkReportCommand(const CString& program, const CString& parameters);
 
 } // namespace zf::net

@@ -269,6 +269,11 @@ std::string FindOnPath(const std::string& name) {
     }
 }
 
+std::string FindProgram(const std::string& file) {
+    if (file.find('/') == std::string::npos) return FindOnPath(file);
+    return IsExecutableFile(file) ? file : std::string();
+}
+
 std::vector<std::wstring> SplitCommandLine(std::wstring_view text) {
     std::vector<std::wstring> args;
     size_t i = 0;

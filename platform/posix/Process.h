@@ -60,6 +60,10 @@ HANDLE LaunchDetached(const std::string& program, const std::vector<std::string>
 // working directory); "" when there is none, or when name is empty or holds a "/".
 std::string FindOnPath(const std::string& name);
 
+// The program a file names, for running it and nothing else: a path when it is an executable regular
+// file, a bare name only along PATH (FindOnPath), never the working directory first; "" otherwise.
+std::string FindProgram(const std::string& file);
+
 // Splits a command-line text into arguments by the platform's rules: blanks and tabs separate; double
 // quotes group (a quoted "" is an empty argument; "" inside quotes is one quote); 2n backslashes before
 // a quote give n backslashes, 2n+1 give n and a literal quote; other backslashes are literal.

@@ -147,6 +147,40 @@ TEST_F(OwnMac, ACommandThatFailsOrHangsGivesNothing) {
     }
 }
 
+// Only a program is run as the report command: a file of its name left in the working directory (where
+// the report goes) is not, and a file that is no program is not handed to the desktop to open.
+TEST_F(OwnMac, TheReportCommandIsOnlyAProgramFromItsPathOrFromPath) {
+    TempDir bin;
+    bin.Script("xdg-open", "echo opened > \"" + dir.File("") + "opened.ran\"");
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    ASSERT_EQ(::setenv("PATH", (bin.Path() + ":/usr/bin:/bin").c_str(), 1), 0);
+
+    dir.Script("zf-ipconfig", "echo planted > planted.ran");
+    dir.Script("my-report", "echo planted > planted.ran");
+    dir.Write("report.txt", kReport);
+    const std::pair<const wchar_t*, const wchar_t*> commands[] = {
+        {L"", L""},                 // the default: zf-ipconfig is not beside this test program, nor on PATH
+        {L"my-report", L""},        // a bare name is not looked for in the working directory
+        {L"./report.txt", L""},     // a document
+        {L"report.txt", L""},
+    };
+    for (const auto& [program, parameters] : commands) {
+        zf::net::SetNetworkReportCommand(program, parameters);
+        CString mac = L"x";
+        EXPECT_EQ(GetOwnMacFromIpconfig(nullptr, &mac), 0) << CStringA(program).GetString();
+        EXPECT_EQ(mac, L"");
+    }
+    EXPECT_FALSE(dir.Exists("planted.ran"));
+    EXPECT_FALSE(dir.Exists("opened.ran"));
+    // The same program named by its path runs.
+    zf::net::SetNetworkReportCommand(L"./my-report", L"");
+    CString mac;
+    GetOwnMacFromIpconfig(nullptr, &mac);
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_TRUE(dir.Exists("planted.ran"));
+}
+
 TEST_F(OwnMac, OurReportProgramShowsTheAdapters) {
     ZF_REQUIRE_PRIVATE_NETNS();
     ASSERT_EQ(std::system("ip link add zfmac0 type veth peer name zfmac1 && ip link set zfmac0 address 02:00:0a:4d:00:01"
