@@ -82,7 +82,7 @@ TEST_F(SysOutTest, WideTextComesOutAsUtf8AndArgumentsAreNeverFormattedAgain) {
     const CString yellow(L"\u017dlu\u0165");
     for (const char* locale : {"C", "de_DE.UTF-8"}) {
         const std::string saved = std::setlocale(LC_ALL, nullptr);
-        std::setlocale(LC_ALL, locale);
+        ASSERT_TRUE(std::setlocale(LC_ALL, locale)) << "locale " << locale << " not installed (scripts/deps.sh installs it)";
         StderrCapture capture;
         WriteLnToLog(L"%s=%i", yellow, 5);
         WriteLnToLog(L"%s", L"100% %s %i");
