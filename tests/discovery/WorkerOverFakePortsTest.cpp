@@ -4,6 +4,7 @@
 // than a few milliseconds. The same paths over real sockets are the namespace tests'.
 #include "discovery/netburner/NBurnCodec.h"
 #include "discovery/netburner/ZevlinNBurnFinderThread.h"
+#include "discovery/stm32/Stm32IniConfig.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/Stm32Requests.h"
 #include "discovery/stm32/ZevlinStm32FinderThread.h"
@@ -14,9 +15,11 @@
 #include "discovery/FakeUnit.h"
 #include "discovery/PrintCString.h"
 #include "support/StderrCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -230,6 +233,42 @@ TEST_F(Stm32WorkerOverFakePorts, SettingsAreWrittenAsTheCallerFilledThem) {
     Answer(kUnitIP, 0x5E, 'C');
     EXPECT_TRUE(Has(capture.Finish(), "prijate potvrzeni po nezdarenem odeslani!"));
     EXPECT_FALSE(worker->m_evWriteConfirmed.Lock(0));
+}
+
+TEST_F(Stm32WorkerOverFakePorts, AConfigurationFileGoesOutAsItsItemsSay) {
+    zf::test::TempDir dir;
+    const CString file(dir.Write("Data_forWrite.ini", "deviceName = Stage\nipDeviceAddress = 10.0.0.60\n").c_str());
+    Search();
+    Elapse(4500);
+    auto block = Block();
+    block->szIniFile = file;
+    net.sent.clear();
+    Post(WM_ZEVLIN_SEND_CONFIG_FROM_INI, CThreadParam(std::move(block)));
+    EXPECT_EQ(worker->m_bSendResult, 1);
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0].to, "255.255.255.255");
+    const Bytes& sent = net.sent[0].bytes;
+    ASSERT_EQ(sent.size(), static_cast<size_t>(kZevSetSize));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[offsetof(sZevSet, deviceName)]), 6), std::string("Stage\0", 6));
+    EXPECT_EQ(sent[offsetof(sZevSet, deviceNameFlag)], 1);
+    sZevSet expected = ZeroZevSet();
+    CString newIP;
+    ASSERT_EQ(BuildStm32WriteRecordFromIni(file, kUnitIPW, &expected, &newIP), 1);
+    EXPECT_EQ(newIP, L"10.0.0.60");
+    ASSERT_EQ(StampStm32WriteRequest(&expected, kUnitIPW, kUnitMacW, worker->m_wTransactionId), 1);
+    EXPECT_EQ(sent, Of(expected));
+    Answer(kUnitIP, 0x5E, 'C');
+    EXPECT_TRUE(worker->m_evWriteConfirmed.Lock(0));
+
+    // A file that is not there sends nothing and opens no port.
+    block = Block();
+    block->szIniFile = CString(dir.File("missing.ini").c_str());
+    const int opened = net.nOpened;
+    net.sent.clear();
+    Post(WM_ZEVLIN_SEND_CONFIG_FROM_INI, CThreadParam(std::move(block)));
+    EXPECT_EQ(worker->m_bSendResult, 0);
+    EXPECT_TRUE(net.sent.empty());
+    EXPECT_EQ(net.nOpened, opened);
 }
 
 TEST_F(Stm32WorkerOverFakePorts, AReadTakesTheFirstAnswerOrEndsEmptyAtTheThirdTick) {
