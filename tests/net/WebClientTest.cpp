@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +181,39 @@ TEST_F(WebClientNetns, SilentServerTimesOutWithinTheBound) {
     EXPECT_GE(ms, kInetReceiveTimeoutMs - 1000);
     EXPECT_LT(ms, kInetReceiveTimeoutMs + 5000);
     EXPECT_EQ(silent.Targets(), std::vector<std::string>{"/page.html"});
+}
+
+// A server whose queue of connections is full drops further connection requests unanswered: the connect
+// gives up after its own time-out and counts as a connect that failed.
+TEST_F(WebClientNetns, ConnectThatIsNeverAnsweredFailsAfterItsTimeOut) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    ASSERT_GE(filler, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(80);
+    at.sin_addr.s_addr = htonl(0x7F000004);   // 127.0.0.4
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);       // never accepted: one connection fills the queue
+    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const ReadResult r = Read(L"page.html", L"127.0.0.4");
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    ::close(filler);
+    ::close(listener);
+    EXPECT_EQ(r.result, -ERROR_INTERNET_CANNOT_CONNECT) << r.log;
+    EXPECT_GE(ms, kInetConnectTimeoutMs - 500);
+    EXPECT_LT(ms, kInetConnectTimeoutMs + 5000);
+}
+
+// A body beyond the client's bound fails the request instead of taking memory without end.
+TEST_F(WebClientNetns, ABodyBeyondTheBoundFailsTheRequest) {
+    WriteTestFile(m_net, "www/huge.bin", std::string(kInetMaxBodyBytes + 1, 'h'));
+    const ReadResult r = Read(L"huge.bin");
+    EXPECT_EQ(r.result, -ERROR_NOT_ENOUGH_MEMORY) << r.log.substr(0, 2000);
+    EXPECT_FALSE(r.textGiven);
+    EXPECT_TRUE(Contains(r.log, "vratila: 8")) << r.log.substr(0, 2000);
 }
 
 TEST_F(WebClientNetns, PostWritesAndReadsTheNumberWritten) {
