@@ -104,7 +104,7 @@ TEST(DiskSpace, AVolumeWith500MBFreeReports500) {
             return "result " + std::to_string(ok) + ", free " + std::to_string(freeMB) + ", total " + std::to_string(totalMB);
         return "";
     });
-    if (!failure) GTEST_SKIP() << "needs root for a private mount namespace";
+    ZF_SKIP_WITHOUT_PRIVATE_MOUNT(failure);
     EXPECT_EQ(*failure, "");
 }
 

@@ -247,7 +247,7 @@ TEST_F(LogFilesTest, TheFileNeedsFiveHundredFreeMegabytes) {
             if (!written && log.m_bError) return "too little space set the error flag";
             return "";
         });
-        if (!failure) GTEST_SKIP() << "needs root for a private mount namespace";
+        ZF_SKIP_WITHOUT_PRIVATE_MOUNT(failure);
         EXPECT_EQ(*failure, "") << size;
     }
 }

@@ -1,9 +1,11 @@
 // Runs a piece of a test in a child process with a private mount namespace and a tmpfs of a chosen size,
 // so file-system limits (free space) can be tested on a real file system without touching the machine's
-// own mounts. Needs root (or CAP_SYS_ADMIN); without it the caller skips.
+// own mounts. Needs root (or CAP_SYS_ADMIN); without it the caller skips (ZF_SKIP_WITHOUT_PRIVATE_MOUNT), or
+// fails where namespaces are required (ZF_REQUIRE_NETNS=1, as in CI).
 #pragma once
 
 #include "support/TempDir.h"
+#include "tools/testsupport/NetNsFixture.h"
 
 #include <functional>
 #include <optional>
@@ -54,3 +56,13 @@ inline std::optional<std::string> RunOnPrivateTmpfs(const std::string& size,
 }
 
 } // namespace zf::test
+
+// For the result of RunOnPrivateTmpfs: when the namespace or the mount could not be made, skips the test,
+// or fails it where namespaces are required.
+#define ZF_SKIP_WITHOUT_PRIVATE_MOUNT(result)                                                              \
+    do {                                                                                                   \
+        if (!(result)) {                                                                                   \
+            if (::zf::test::NetNsRequired()) FAIL() << "private mount namespace required but unavailable"; \
+            GTEST_SKIP() << "needs root for a private mount namespace";                                    \
+        }                                                                                                  \
+    } while (0)
