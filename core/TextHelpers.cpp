@@ -1,5 +1,6 @@
 #include "core/TextHelpers.h"
 
+#include "core/HexText.h"
 #include "core/TextConversion.h"
 #include "core/ValueText.h"
 #include "platform/winapi/Crt.h"
@@ -327,7 +328,6 @@ CString ShowControlChars(const CString& text) {
     };
     const std::wstring& in = text.str();
     if (std::none_of(in.begin(), in.end(), needsEscape)) return text;
-    static const wchar_t kHex[] = L"0123456789ABCDEF";
     std::wstring out;
     out.reserve(in.size() + 16);
     for (const wchar_t c : in) {
@@ -337,7 +337,8 @@ CString ShowControlChars(const CString& text) {
         }
         const unsigned v = static_cast<unsigned>(c);
         out += v > 0xFF ? L"\\u" : L"\\x";
-        for (int shift = v > 0xFF ? 12 : 4; shift >= 0; shift -= 4) out.push_back(kHex[(v >> shift) & 0xF]);
+        for (int shift = v > 0xFF ? 12 : 4; shift >= 0; shift -= 4)
+            out.push_back(static_cast<wchar_t>(HexDigitChar(static_cast<int>((v >> shift) & 0xF))));
     }
     return CString(std::move(out));
 }

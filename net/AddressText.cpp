@@ -1,5 +1,6 @@
 #include "net/AddressText.h"
 
+#include "core/HexText.h"
 #include "core/TextConversion.h"
 #include "platform/winapi/Crt.h"
 
@@ -382,11 +383,10 @@ int ParseMacTextAnySeparator(const CString& text, uint8_t* mac) {
 int MacBytesToText(const uint8_t* mac, CString* out) {
     if (!mac || !out) return 0;
     // "%02X-%02X-..." written directly, as the addresses are (one per received answer).
-    static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
     wchar_t text[17];
     for (int i = 0; i < 6; ++i) {
-        text[3 * i] = kHex[mac[i] >> 4];
-        text[3 * i + 1] = kHex[mac[i] & 0x0F];
+        text[3 * i] = static_cast<wchar_t>(HexDigitChar(mac[i] >> 4));
+        text[3 * i + 1] = static_cast<wchar_t>(HexDigitChar(mac[i] & 0x0F));
         if (i < 5) text[3 * i + 2] = L'-';
     }
     out->SetString(text, 17);
