@@ -20,9 +20,7 @@ namespace zf::debug {
 // The pieces, one after the other, as one OutputDebugStringW of them joined would send them: a caller
 // that has its text in pieces needs no copy to join them.
 void OutputDebugPieces(std::initializer_list<std::wstring_view> pieces);
-} // namespace zf::debug
 
-namespace zf::debug {
 // Writes bytes as they are, without allocating (for reports made when memory is short).
 void WriteRaw(const char* bytes, size_t count) noexcept;
 
