@@ -172,7 +172,7 @@ public:
         ValueOf(line, &value);
         int ip[4];
         if (!m_ip.IsEmpty() && ScanIPv4Text(value, ip)) {
-            value.Format(L"%i.%i.%i.%i", ip[0], ip[1], ip[2], ip[3]);
+            IntsToIPv4Text(ip, &value);
             if (value == m_ip || (IsLocalhost(value) && IsLocalhost(m_ip))) {
                 m_bAddressMatched = true;
                 m_matchedAdapter = m_adapter;

@@ -138,7 +138,7 @@ DWORD_PTR GetComboSelDataChecked(CComboBox* pCombo, int* pbValid) {
 void SetWindowIpText(CWnd* pWnd, const BYTE* pbyIP) {
     if (!pWnd || !pbyIP) return;
     CString text;
-    text.Format(L"%u.%u.%u.%u", pbyIP[0], pbyIP[1], pbyIP[2], pbyIP[3]);
+    BytesToIPv4Text(pbyIP, &text);
     pWnd->SetWindowText(text);
 }
 

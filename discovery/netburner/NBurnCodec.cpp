@@ -2,6 +2,7 @@
 
 #include "core/TextConversion.h"
 #include "core/TextHelpers.h"
+#include "net/AddressText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -120,7 +121,7 @@ NBurnPacketVerdict EvaluateNBurnPacket(const void* pData, int nLen, const sockad
     const uint8_t* ip = data + kReplyIpOffset;
     const uint8_t* mac = data + kReplyMacOffset;
     CString szReportedIP, szMAC, szLine;
-    szReportedIP.Format(L"%d.%d.%d.%d", ip[0], ip[1], ip[2], ip[3]);
+    BytesToIPv4Text(ip, &szReportedIP);
     szMAC.Format(L"%02x-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
     uint8_t from[4] = {};
     if (pFrom) std::memcpy(from, &pFrom->sin_addr.s_addr, 4);

@@ -3,6 +3,7 @@
 #include "core/SysOut.h"
 #include "discovery/netburner/NBurnCodec.h"
 #include "discovery/ZevlinSocketTransport.h"
+#include "net/AddressText.h"
 
 #include <cstring>
 #include <utility>
@@ -29,7 +30,7 @@ CNetBurnSocket::CNetBurnSocket(DiscoveryReceiveFn onReceive, int* pbInitSucc, co
         if (!OpenForDiscovery(pIface, nullptr, ClaimsNBurnDatagram, L"CNetBurnSocket")) throw 1;
     } catch (int) {
         CString szTarget(L"broadcast");
-        if (bTargetValid) szTarget.Format(L"%i.%i.%i.%i", pbyTargetIp[0], pbyTargetIp[1], pbyTargetIp[2], pbyTargetIp[3]);
+        if (bTargetValid) BytesToIPv4Text(pbyTargetIp, &szTarget);
         WriteLnErrToLog(L"CNetBurnSocket::CNetBurnSocket() - Chyba, nezdarilo se Create() nebo Bind() socketu (IP: %s, "
                         L"errcode: %i) (neni NBFinder uz otevren?)",
                         szTarget, GetLastError());

@@ -150,8 +150,8 @@ CString ItemValueText(const sZevSet& rec, const ZevSetItem& item) {
         const char* text = reinterpret_cast<const char*>(p);
         return CString(zf::cp::DecodeAnsi(std::string_view(text, strnlen(text, item.size))));
     }
-    case ZevItemKind::IPv4: s.Format(L"%d.%d.%d.%d", p[0], p[1], p[2], p[3]); break;
-    case ZevItemKind::Mac: s.Format(L"%02X-%02X-%02X-%02X-%02X-%02X", p[0], p[1], p[2], p[3], p[4], p[5]); break;
+    case ZevItemKind::IPv4: BytesToIPv4Text(p, &s); break;
+    case ZevItemKind::Mac: MacBytesToText(p, &s); break;
     case ZevItemKind::U8: s.Format(L"%i", static_cast<int>(p[0])); break;
     case ZevItemKind::U16: s.Format(L"%u", static_cast<unsigned>(reinterpret_cast<const ZevLe16*>(p)->Get())); break;
     case ZevItemKind::U32: s.Format(L"%lu", reinterpret_cast<const ZevLe32*>(p)->Get()); break;
