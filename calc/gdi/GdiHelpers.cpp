@@ -2,9 +2,9 @@
 
 #include "core/Paths.h"
 #include "core/TextConversion.h"
-#include "ui/QtText.h"
-#include "ui/Static.h"
-#include "ui/Wnd.h"
+#include "ui/controls/QtText.h"
+#include "ui/controls/Static.h"
+#include "ui/controls/Wnd.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -1,12 +1,12 @@
 // The control layer's notification rules and the controls' behaviour, on a small dialog.
 #include "UiTestSupport.h"
 
-#include "ui/Button.h"
-#include "ui/ComboBox.h"
-#include "ui/Edit.h"
-#include "ui/IPAddressCtrl.h"
-#include "ui/ListBox.h"
-#include "ui/TabCtrl.h"
+#include "ui/controls/Button.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/Edit.h"
+#include "ui/controls/IPAddressCtrl.h"
+#include "ui/controls/ListBox.h"
+#include "ui/controls/TabCtrl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Moving values between controls and their stored form, and the settings pages' show/tick helpers.
 #include "UiTestSupport.h"
 
-#include "ui/ControlValues.h"
-#include "ui/Edit.h"
-#include "ui/SettingsPageControls.h"
+#include "ui/controls/ControlValues.h"
+#include "ui/controls/Edit.h"
+#include "ui/settings/SettingsPageControls.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
-#include "ui/Resource.h"
-#include "ui/Stm32SettingsDlg.h"
-#include "ui/ZevlinFinderDlg.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/settings/Stm32SettingsDlg.h"
+#include "ui/dialogs/ZevlinFinderDlg.h"
 
 #include <gtest/gtest.h>
 

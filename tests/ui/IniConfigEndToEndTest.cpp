@@ -5,8 +5,8 @@
 #include "support/TempDir.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
-#include "ui/Resource.h"
-#include "ui/ZevlinFinderDlg.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/dialogs/ZevlinFinderDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/MessageBox.h"
+#include "ui/controls/MessageBox.h"
 
 #include <gtest/gtest.h>
 

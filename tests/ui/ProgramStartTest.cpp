@@ -5,7 +5,7 @@
 
 #include "platform/PrivateNetns.h"
 
-#include "ui/ZevlinFinderApp.h"
+#include "ui/app/ZevlinFinderApp.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "platform/PrivateNetns.h"
 
 #include "tools/testsupport/NetNsFixture.h"
-#include "ui/MonitorPower.h"
-#include "ui/QtUiHooks.h"
+#include "ui/services/MonitorPower.h"
+#include "ui/services/QtUiHooks.h"
 
 #include <gtest/gtest.h>
 

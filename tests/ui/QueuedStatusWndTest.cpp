@@ -1,7 +1,7 @@
 // The port listener's status texts reach a Qt widget on the user-interface thread.
 #include "UiTestSupport.h"
 
-#include "ui/QueuedStatusWnd.h"
+#include "ui/services/QueuedStatusWnd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The test program's main: one application object for all tests, with offscreen windows unless a
 // platform was chosen.
-#include "ui/QtUiHooks.h"
+#include "ui/services/QtUiHooks.h"
 
 #include <gtest/gtest.h>
 

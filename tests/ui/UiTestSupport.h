@@ -1,11 +1,11 @@
 // Test support for the dialogs: a scripted finder manager, a message-box recorder and control look-ups.
 #pragma once
 
-#include "ui/Dialog.h"
-#include "ui/IZevlinFinderManager.h"
-#include "ui/MessageBox.h"
-#include "ui/Resource.h"
-#include "ui/ZevlinFinderDlg.h"
+#include "ui/controls/Dialog.h"
+#include "ui/dialogs/IZevlinFinderManager.h"
+#include "ui/controls/MessageBox.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/dialogs/ZevlinFinderDlg.h"
 #include "discovery/ZevlinList.h"
 
 #include <QApplication>

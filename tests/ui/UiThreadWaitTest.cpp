@@ -3,9 +3,9 @@
 #include "UiTestSupport.h"
 
 #include "platform/winapi/UiHooks.h"
-#include "ui/Resource.h"
-#include "ui/UiThreadWait.h"
-#include "ui/ZevlinFinderDlg.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/services/UiThreadWait.h"
+#include "ui/dialogs/ZevlinFinderDlg.h"
 
 #include <gtest/gtest.h>
 

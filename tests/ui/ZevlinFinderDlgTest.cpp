@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 
-#include "ui/Resource.h"
-#include "ui/ZevlinFinderDlg.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/dialogs/ZevlinFinderDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "discovery/PrintCString.h"
 #include "support/CStringListItems.h"
 #include "support/TempDir.h"
-#include "ui/Static.h"
-#include "ui/Wnd.h"
+#include "ui/controls/Static.h"
+#include "ui/controls/Wnd.h"
 
 #include <gtest/gtest.h>
 

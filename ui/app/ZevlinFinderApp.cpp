@@ -1,0 +1,88 @@
+// The application object and the program's start and end.
+//
+// The program's static objects are built in one fixed order, which this translation unit pins down:
+// the time lock, the NetBurner timer map, the application object, the STM32 timer map and, last, the
+// logger; they are destroyed in the opposite order when the process exits, the logger first.
+#include "ui/app/ZevlinFinderApp.h"
+
+#include "core/SysOut.h"
+#include "ui/app/ProgramVersion.h"
+#include "ui/controls/QtText.h"
+#include "ui/services/QtUiHooks.h"
+#include "ui/dialogs/ZevlinFinderDlg.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+CZevlinFinderApp theApp;
+
+void CZevlinFinderApp::SetRegistryKey(const wchar_t* key) { QCoreApplication::setOrganizationName(ToQString(key)); }
+
+BOOL CZevlinFinderApp::InitInstance() {
+    SetRegistryKey(L"Local AppWizard-Generated Applications");
+    {
+        CZevlinFinderDlg dlg;
+        dlg.DoModal();
+    }  // the dialog, its manager and workers go here
+    return FALSE;
+}
+
+namespace {
+
+bool g_startingWindowSystem = false;
+
+// While the windowing system starts, its complaints are collected into one line of ours.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (g_startingWindowSystem) {
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr, "ZevlinFinder: no display available, the dialog cannot be shown (%s)\n",
+                         qgetenv("DISPLAY").isEmpty() ? "DISPLAY is not set" : "cannot connect to the display");
+            std::fflush(stderr);
+            _exit(1);
+        }
+        return;
+    }
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+}
+
+bool HasDisplay() {
+    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty() || !qgetenv("QT_QPA_PLATFORM").isEmpty();
+}
+
+} // namespace
+
+int ZevlinFinderMain(int argc, char** argv) {
+    // A log line must never end the program: with standard error in a pipe whose reader has gone
+    // (a pager that was quit), writing would raise SIGPIPE, whose default ends the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "ZevlinFinder: no display available, the dialog cannot be shown (DISPLAY is not set)\n");
+        return 1;
+    }
+    // The program has no command-line options: the windowing system gets the program's name only, so
+    // that none of its own options (-style, -reverse, -platform ...) act either.
+    char programName[] = "ZevlinFinder";
+    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
+    int qtArgc = 1;
+    QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
+    g_startingWindowSystem = true;
+    QApplication app(qtArgc, qtArgv);
+    g_startingWindowSystem = false;
+    qInstallMessageHandler(previous);
+    QApplication::setApplicationName(QStringLiteral("ZevlinFinder"));
+    QApplication::setApplicationVersion(QStringLiteral(ZF_PROGRAM_VERSION));
+    // The application object took the user's locale; our number and text conversions keep the "C" one.
+    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_CTYPE, "C");
+    // From now on the library's cursor calls and message boxes reach the windows.
+    QtUiHooksRegistration hooks;
+
+    if (!theApp.InitInstance()) return theApp.ExitInstance();
+    return theApp.ExitInstance();
+}

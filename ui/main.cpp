@@ -1,3 +1,0 @@
-#include "ui/ZevlinFinderApp.h"
-
-int main(int argc, char** argv) { return ZevlinFinderMain(argc, argv); }
