@@ -78,10 +78,12 @@ void SunriseSunsetCalc(double julianDay, int bias, int daylightBias, double lati
     const double j = RoundTo1Dec(julianDay);
     const double tz = (-bias / 60.0 - daylightBias / 60.0) / 24.0;
     const double lw = -longitude;
-    // The day asked for is the one whose noon (UTC) the Julian day falls on; rounding the day count
-    // together with the longitude would pick the day before west of about 0.3 degrees east, since a
-    // date's own Julian day is its midnight (x.5).
-    const double n = FloorD(j + 0.5) - kJ2000;
+    // The day asked for is the local date whose 0:00 (x.5) the Julian day falls on or after. The sun's
+    // transit nearest to that date's noon, in UTC the zone's offset earlier, is the one of that date: so
+    // every place keeps its date, also where the zone lies far from the longitude's own time, as on both
+    // sides of the date line (the day count rounded from the longitude alone is a day off there).
+    const double localNoonUtc = FloorD(j + 0.5) - tz;
+    const double n = RoundD(localNoonUtc - kJ2000 - 0.0009 - lw / 360.0);
     const double jStar = kJ2000 + 0.0009 + lw / 360.0 + n;
     const double m = FModD(357.5291 + 0.98560028 * (jStar - kJ2000), 360.0);
     const double c = 1.9148 * SinD(m) + 0.02 * SinD(2.0 * m) + 0.0003 * SinD(3.0 * m);

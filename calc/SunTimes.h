@@ -12,9 +12,10 @@
 inline constexpr const wchar_t* kNoSunTimeText = L"-";
 
 // julianDay 0 or less: today's local date with the system zone's bias and daylight bias (which then
-// replace the given ones). Otherwise the times are those of the calendar day (UTC) that the Julian day
-// falls on, shifted to local time by bias + daylight bias (minutes, UTC = local + bias). Every output may
-// be null; the results are logged in one line.
+// replace the given ones). Otherwise the Julian day names the local date whose 0:00 it falls on or after
+// (a date's own Julian day ends in .5), in the zone of bias + daylight bias (minutes, UTC = local + bias):
+// the times are that date's solar noon and the sunrise, sunset and twilight around it, as local times.
+// Every output may be null; the results are logged in one line.
 void SunriseSunsetCalc(double julianDay, int bias, int daylightBias, double latitude, double longitude,
                        CString* szSolarNoon, CString* szSunrise, CString* szSunset, CString* szNightFallRise,
                        CString* szNightFallSet);

@@ -152,30 +152,57 @@ long long UtcSeconds(const CString& text) {
 }
 
 // The same days computed by an independent implementation (Debian's python3-astral); its noon differs
-// from the sunrise equation's by up to about 80 s.
+// from the sunrise equation's by up to about 80 s. Each day is a local date in the place's zone (minutes
+// east of UTC): its noon must fall on that date, also where the zone is far from the longitude's own
+// time, as on both sides of the date line.
 TEST(SunTimes, AgreeWithAnIndependentComputation) {
-    struct Case { double latitude, longitude; int year, month, day; };
+    struct Case { const char* place; double latitude, longitude; int year, month, day, zoneMinutes; };
     const Case cases[] = {
-        {50.09, 14.4, 2000, 1, 1},     {50.09, 14.4, 2024, 3, 20},   {50.09, 14.4, 2024, 6, 21},
-        {50.09, 14.4, 2024, 9, 23},    {50.09, 14.4, 2024, 12, 21},  {50.09, 14.4, 2100, 12, 31},
-        {51.5074, -0.1278, 2024, 6, 21}, {40.7128, -74.006, 2024, 6, 21}, {40.7128, -74.006, 2030, 11, 5},
-        {-33.87, 151.21, 2024, 6, 21}, {-33.92, 18.42, 2025, 1, 10},  {-0.18, -78.47, 2024, 4, 1},
-        {35.68, 139.69, 2024, 8, 15},  {34.05, -118.24, 2024, 2, 29}, {21.3, -157.86, 2024, 10, 31},
-        {-36.85, 174.76, 2024, 5, 5},  {64.15, -21.94, 2024, 3, 1},
+        {"Prague", 50.09, 14.4, 2000, 1, 1, 0},     {"Prague", 50.09, 14.4, 2024, 3, 20, 0},
+        {"Prague", 50.09, 14.4, 2024, 6, 21, 0},    {"Prague", 50.09, 14.4, 2024, 9, 23, 0},
+        {"Prague", 50.09, 14.4, 2024, 12, 21, 0},   {"Prague", 50.09, 14.4, 2100, 12, 31, 0},
+        {"London", 51.5074, -0.1278, 2024, 6, 21, 0}, {"New York", 40.7128, -74.006, 2024, 6, 21, 0},
+        {"New York", 40.7128, -74.006, 2030, 11, 5, 0}, {"Sydney", -33.87, 151.21, 2024, 6, 21, 0},
+        {"Cape Town", -33.92, 18.42, 2025, 1, 10, 0}, {"Quito", -0.18, -78.47, 2024, 4, 1, 0},
+        {"Tokyo", 35.68, 139.69, 2024, 8, 15, 0},   {"Los Angeles", 34.05, -118.24, 2024, 2, 29, 0},
+        {"Honolulu", 21.3, -157.86, 2024, 10, 31, 0}, {"Auckland", -36.85, 174.76, 2024, 5, 5, 0},
+        {"Reykjavik", 64.15, -21.94, 2024, 3, 1, 0},
+        // In the places' own zones.
+        {"Prague", 50.09, 14.42, 2024, 6, 21, 120},
+        {"Reykjavik", 64.15, -21.94, 2024, 6, 21, 0},        // the sun sets after midnight
+        {"Honolulu", 21.31, -157.86, 2024, 12, 21, -600},
+        {"Apia", -13.83, -171.76, 2024, 6, 21, 780},
+        {"Nuku'alofa", -21.14, -175.2, 2024, 6, 21, 780},
+        {"Kiritimati", 1.87, -157.43, 2024, 6, 21, 840},
+        {"Attu", 52.9, 173.2, 2024, 6, 21, -540},
+        {"Attu", 52.9, 173.2, 2025, 1, 15, -600},
+        {"Auckland", -36.85, 174.76, 2024, 6, 21, 720},
+        {"Auckland", -36.85, 174.76, 2024, 12, 21, 780},
+        {"Tromso", 69.65, 18.96, 2024, 6, 21, 120},           // midnight sun: no sunrise, no sunset
+        {"Ushuaia", -54.8, -68.3, 2024, 12, 21, -180},
     };
     zf::test::TempDir dir;
+    // astral computes the sun's day of a UTC date; the one whose noon falls on the local date is taken.
     const std::string script = dir.Write("sun.py", R"(import sys, datetime, calendar, astral
 a = astral.Astral()
+def seconds(t): return str(calendar.timegm(t.utctimetuple()))
 for line in sys.stdin:
-    lat, lon, y, m, d = line.split()
-    lat, lon = float(lat), float(lon)
+    lat, lon, y, m, d, zone = line.split()
+    lat, lon, zone = float(lat), float(lon), datetime.timedelta(minutes=int(zone))
     date = datetime.date(int(y), int(m), int(d))
-    t = [a.solar_noon_utc(date, lon), a.sunrise_utc(date, lat, lon), a.sunset_utc(date, lat, lon),
-         a.dawn_utc(date, lat, lon), a.dusk_utc(date, lat, lon)]
-    print(" ".join(str(calendar.timegm(x.utctimetuple())) for x in t))
+    day = next(date + datetime.timedelta(days=k) for k in (-1, 0, 1)
+               if (a.solar_noon_utc(date + datetime.timedelta(days=k), lon) + zone).date() == date)
+    times = [seconds(a.solar_noon_utc(day, lon))]
+    for event in (a.sunrise_utc, a.sunset_utc, a.dawn_utc, a.dusk_utc):
+        try:
+            times.append(seconds(event(day, lat, lon)))
+        except astral.AstralError:
+            times.append("-")
+    print(" ".join(times))
 )");
     std::ostringstream input;
-    for (const Case& c : cases) input << c.latitude << " " << c.longitude << " " << c.year << " " << c.month << " " << c.day << "\n";
+    for (const Case& c : cases)
+        input << c.latitude << " " << c.longitude << " " << c.year << " " << c.month << " " << c.day << " " << c.zoneMinutes << "\n";
     const std::string inputFile = dir.Write("days.txt", input.str());
     FILE* pipe = ::popen(("/usr/bin/python3 " + script + " < " + inputFile).c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -184,21 +211,32 @@ for line in sys.stdin:
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
     ASSERT_EQ(::pclose(pipe), 0) << "python3-astral (scripts/deps.sh installs it) did not run:\n" << output;
 
+    // A time of the reference: seconds since 1970, or -1 when the sun does not get there that day.
+    const auto secondsOf = [](const std::string& token) { return token == "-" ? -1LL : std::stoll(token); };
+    const auto middle = [](long long a, long long b) { return a < 0 || b < 0 ? -1LL : (a + b) / 2; };
     std::istringstream lines(output);
     for (const Case& c : cases) {
-        long long noon = 0, rise = 0, set = 0, dawn = 0, dusk = 0;
+        std::string noon, rise, set, dawn, dusk;
         ASSERT_TRUE(lines >> noon >> rise >> set >> dawn >> dusk) << output;
-        const SunTexts t = Calc(c.year, c.month, c.day, 0, 0, c.latitude, c.longitude);
+        const SunTexts t = Calc(c.year, c.month, c.day, -c.zoneMinutes, 0, c.latitude, c.longitude);
         const auto near = [&](const CString& text, long long reference, const char* what) {
-            EXPECT_NEAR(UtcSeconds(text), reference, 120)
-                << what << " at " << c.latitude << "," << c.longitude << " on " << c.year << "-" << c.month << "-"
-                << c.day << ": " << text.GetString();
+            const std::string where = std::string(what) + " at " + c.place + " on " + std::to_string(c.year) + "-" +
+                                      std::to_string(c.month) + "-" + std::to_string(c.day) + ": " +
+                                      CStringA(text).GetString();
+            if (reference < 0) {
+                EXPECT_EQ(text, kNoSunTimeText) << where;
+                return;
+            }
+            EXPECT_NEAR(UtcSeconds(text) - c.zoneMinutes * 60LL, reference, 120) << where;
         };
-        near(t.noon, noon, "noon");
-        near(t.rise, rise, "sunrise");
-        near(t.set, set, "sunset");
-        near(t.nightFallRise, (dawn + rise) / 2, "middle of morning twilight");
-        near(t.nightFallSet, (set + dusk) / 2, "middle of evening twilight");
+        near(t.noon, secondsOf(noon), "noon");
+        near(t.rise, secondsOf(rise), "sunrise");
+        near(t.set, secondsOf(set), "sunset");
+        near(t.nightFallRise, middle(secondsOf(dawn), secondsOf(rise)), "middle of morning twilight");
+        near(t.nightFallSet, middle(secondsOf(set), secondsOf(dusk)), "middle of evening twilight");
+        CString date;
+        date.Format(L"%04i-%02i-%02iT", c.year, c.month, c.day);
+        EXPECT_EQ(t.noon.Left(11), date) << c.place << ": " << CStringA(t.noon).GetString();
     }
 }
 
