@@ -10,10 +10,13 @@
 //      Subnet Mask . . . . . . . . . . . : 255.255.255.0
 //      Default Gateway . . . . . . . . . : 10.1.1.254
 //
-// Adapters come from getifaddrs in the system's order with the loopback device last; wireless cards are
-// told by sysfs, default gateways come from /proc/net/route. An adapter that is down or without carrier
+// Adapters come from getifaddrs in the system's order with the loopback device last; each lists every IPv4
+// address of its device, labelled aliases ("eth0:1") included, from the kernel's address table by the
+// device's index; wireless cards are told by sysfs, default gateways come from /proc/net/route. An adapter that is down or without carrier
 // shows "Media disconnected" and no addresses. Lines end with CR LF. The one argument accepted is "/all"
 // (the report is always complete); anything else prints a usage line and exits with 2.
+#include "platform/posix/NetAdapters.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstdio>
@@ -38,6 +41,7 @@ struct Address {
 };
 
 struct Adapter {
+    int index = 0;
     std::string name;
     unsigned flags = 0;
     unsigned short hwType = 0;
@@ -101,22 +105,26 @@ std::vector<Adapter> ReadAdapters() {
         if (!p->ifa_addr || p->ifa_addr->sa_family != AF_PACKET) continue;
         const auto* ll = reinterpret_cast<const sockaddr_ll*>(p->ifa_addr);
         Adapter a;
+        a.index = ll->sll_ifindex;
         a.name = p->ifa_name;
         a.flags = p->ifa_flags;
         a.hwType = ll->sll_hatype;
         a.hwAddress.assign(ll->sll_addr, ll->sll_addr + std::min<size_t>(ll->sll_halen, sizeof ll->sll_addr));
         adapters.push_back(std::move(a));
     }
-    for (const ifaddrs* p = list; p; p = p->ifa_next) {
-        if (!p->ifa_addr || p->ifa_addr->sa_family != AF_INET) continue;
-        Adapter* a = Find(adapters, p->ifa_name);
-        if (!a) continue;
+    ::freeifaddrs(list);
+    // By the device's index: getifaddrs names an address by its label, which for an alias is not the
+    // device's name.
+    std::vector<InterfaceAddress> addresses;
+    ReadIPv4Addresses(addresses);
+    for (const InterfaceAddress& x : addresses) {
+        const auto a = std::find_if(adapters.begin(), adapters.end(), [&](const Adapter& d) { return d.index == x.nIndex; });
+        if (a == adapters.end()) continue;
         Address address;
-        address.address = reinterpret_cast<const sockaddr_in*>(p->ifa_addr)->sin_addr;
-        if (p->ifa_netmask) address.netmask = reinterpret_cast<const sockaddr_in*>(p->ifa_netmask)->sin_addr;
+        address.address.s_addr = x.address;
+        address.netmask.s_addr = x.nPrefixLength > 0 ? htonl(~0u << (32 - std::min(x.nPrefixLength, 32))) : 0;
         a->addresses.push_back(address);
     }
-    ::freeifaddrs(list);
     // The loopback device goes last, as the platform's report has it.
     std::stable_partition(adapters.begin(), adapters.end(), [](const Adapter& a) { return a.hwType != ARPHRD_LOOPBACK; });
     ReadGateways(adapters);

@@ -211,6 +211,32 @@ int ReadAdapters(std::vector<AdapterInfo>& out) {
     return 0;
 }
 
+int ReadIPv4Addresses(std::vector<InterfaceAddress>& out) {
+    out.clear();
+    const bool ok = NetlinkDump(RTM_GETADDR, AF_INET, [&](nlmsghdr* nh) {
+        if (nh->nlmsg_type != RTM_NEWADDR) return;
+        auto* ifa = static_cast<ifaddrmsg*>(NLMSG_DATA(nh));
+        if (ifa->ifa_family != AF_INET) return;
+        InterfaceAddress a;
+        a.nIndex = static_cast<int>(ifa->ifa_index);
+        a.nPrefixLength = ifa->ifa_prefixlen;
+        // The device's own address: IFA_LOCAL where there is one (on a point-to-point link IFA_ADDRESS is
+        // the peer's).
+        bool local = false;
+        int attrLen = static_cast<int>(IFA_PAYLOAD(nh));
+        for (auto* attr = IFA_RTA(ifa); RTA_OK(attr, attrLen); attr = RTA_NEXT(attr, attrLen)) {
+            if (attr->rta_type == IFA_LOCAL || (attr->rta_type == IFA_ADDRESS && !local)) {
+                std::memcpy(&a.address, RTA_DATA(attr), sizeof a.address);
+                local = attr->rta_type == IFA_LOCAL;
+            }
+        }
+        out.push_back(a);
+    });
+    if (ok) return 0;
+    out.clear();
+    return 31;  // a device attached to the system is not functioning
+}
+
 int ReadLocalAddresses(std::vector<LocalAddress>& out) {
     out.clear();
     ifaddrs* list = nullptr;

@@ -48,6 +48,19 @@ struct AdapterInfo {
 // The adapter list. Returns 0 on success, else a platform system error number (the list is then empty).
 int ReadAdapters(std::vector<AdapterInfo>& out);
 
+// One IPv4 address of a device: the device's interface index, the address (network byte order) and the
+// length of its network prefix.
+struct InterfaceAddress {
+    int nIndex = 0;
+    uint32_t address = 0;
+    int nPrefixLength = 0;
+};
+// Every IPv4 address of every device, in the kernel's order (per device its primary address first). An
+// address belongs to the device that carries it whatever its label ("eth0:1", or any other text), by which
+// alone getifaddrs names it. Returns 0 on success, else a platform system error number (the list is then
+// empty).
+int ReadIPv4Addresses(std::vector<InterfaceAddress>& out);
+
 
 // The local computer's own addresses, as the platform's name service gives them for an empty node name:
 // every IPv4 and IPv6 address of a device that is up, the loopback addresses left out.

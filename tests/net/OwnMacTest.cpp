@@ -1,5 +1,6 @@
 #include "net/OwnMac.h"
 
+#include "discovery/PrintCString.h"
 #include "platform/PrivateNetns.h"
 #include "support/ProcessProbe.h"
 #include "support/TempDir.h"
@@ -183,21 +184,34 @@ TEST_F(OwnMac, TheReportCommandIsOnlyAProgramFromItsPathOrFromPath) {
 
 TEST_F(OwnMac, OurReportProgramShowsTheAdapters) {
     ZF_REQUIRE_PRIVATE_NETNS();
+    // A second address with a label of its own ("zfmac0:1") is the same card's.
     ASSERT_EQ(std::system("ip link add zfmac0 type veth peer name zfmac1 && ip link set zfmac0 address 02:00:0a:4d:00:01"
-                          " && ip addr add 10.77.0.1/24 dev zfmac0 && ip link set zfmac0 up && ip link set zfmac1 up"),
+                          " && ip addr add 10.77.0.1/24 dev zfmac0 && ip addr add 10.77.0.5/24 dev zfmac0 label zfmac0:1"
+                          " && ip link set zfmac0 up && ip link set zfmac1 up"),
               0);
     // Until the veth has its carrier the report shows the adapter as disconnected, without addresses.
     ASSERT_TRUE(zf::test::WaitForCarrier("zfmac0"));
     zf::net::SetNetworkReportCommand(L"" ZF_IPCONFIG_PATH, L"/all");
-    int values[6] = {};
-    CString mac;
-    CString adapter;
-    EXPECT_EQ(GetOwnMacForIpFromIpconfig(values, &mac, L"10.77.0.1", &adapter), 1) << dir.Read("ipconf.txt");
-    EXPECT_EQ(mac, L"02-00-0A-4D-00-01");
-    EXPECT_EQ(adapter, L"zfmac0");
-    EXPECT_EQ(GetOwnMacForIpFromIpconfig(nullptr, &mac, L"127.0.0.1", &adapter), 1);
-    EXPECT_EQ(adapter, L"lo");
-    EXPECT_NE(dir.Read("ipconf.txt").find("IPv4 Address. . . . . . . . . . . : 10.77.0.1(Preferred)\r\n"), std::string::npos);
+    const struct {
+        const wchar_t* ip;
+        const wchar_t* adapter;
+        const wchar_t* mac;  // null: not looked at (the loopback device has none of its own)
+    } cases[] = {{L"10.77.0.1", L"zfmac0", L"02-00-0A-4D-00-01"},
+                 {L"10.77.0.5", L"zfmac0", L"02-00-0A-4D-00-01"},
+                 {L"127.0.0.1", L"lo", nullptr}};
+    for (const auto& c : cases) {
+        int values[6] = {};
+        CString mac;
+        CString adapter;
+        EXPECT_EQ(GetOwnMacForIpFromIpconfig(values, &mac, c.ip, &adapter), 1) << dir.Read("ipconf.txt");
+        EXPECT_EQ(adapter, c.adapter) << CStringA(c.ip).GetString() << "\n" << dir.Read("ipconf.txt");
+        if (c.mac) {
+            EXPECT_EQ(mac, c.mac) << CStringA(c.ip).GetString();
+        }
+    }
+    for (const char* line : {"IPv4 Address. . . . . . . . . . . : 10.77.0.1(Preferred)\r\n",
+                             "IPv4 Address. . . . . . . . . . . : 10.77.0.5(Preferred)\r\n"})
+        EXPECT_NE(dir.Read("ipconf.txt").find(line), std::string::npos) << line;
 }
 
 } // namespace
