@@ -35,7 +35,7 @@ std::string ToPaddedHex(int value, int width) {
 int StdStringToInt(std::string text) { return ExtractInt(text, std::dec); }
 
 bool IsBitSetInValue(float value, int bit) {
-    const uint32_t mask = bit >= 0 && bit < 32 ? (1u << bit) : 0u;
+    const uint32_t mask = bit < 0 ? 1u : bit < 32 ? (1u << bit) : 0u;
     return static_cast<int32_t>(static_cast<uint32_t>(TruncToIntF(value)) & mask) > 0;
 }
 

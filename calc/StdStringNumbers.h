@@ -11,8 +11,9 @@
 #include <string>
 
 int StdStringToInt(std::string text);
-// Whether bit `bit` of the value's whole part is set; bits outside 0-30 never are (bit 31 would make
-// the masked value negative).
+// Whether bit `bit` of the value's whole part is set. The mask is 1 shifted left `bit` times, so a
+// negative bit shifts nowhere and tests bit 0; bits 32 and above never are set, nor is bit 31 (it would
+// make the masked value negative).
 bool IsBitSetInValue(float value, int bit);
 // The text read as a decimal int, written in hexadecimal with "0" in front up to width characters.
 std::string IntStdStringToHex(std::string text, int width);

@@ -68,8 +68,12 @@ TEST(StdStringNumbers, EdgesOfTheConversions) {
     EXPECT_EQ(StdStringMid("abc", 1, -1), "");
     EXPECT_EQ(StdStringFirstChar("\xE9x"), -23);
     EXPECT_FALSE(IsBitSetInValue(-1, 31));
-    EXPECT_FALSE(IsBitSetInValue(-1, -1));
     EXPECT_TRUE(IsBitSetInValue(-1, 30));
+    EXPECT_FALSE(IsBitSetInValue(-1, 32));
+    // A negative bit shifts the mask nowhere: bit 0.
+    EXPECT_TRUE(IsBitSetInValue(-1, -1));
+    EXPECT_TRUE(IsBitSetInValue(5, -1));
+    EXPECT_FALSE(IsBitSetInValue(4, -7));
     EXPECT_EQ(StdStringToFloat("x"), 0.0f);
     EXPECT_EQ(StdStringToFloat(" -2.5e1z"), -25.0f);
 }
