@@ -455,9 +455,10 @@ int CWebClientBase::ParseHtmlHeader(const wchar_t* pszHeader, wchar_t* pszSessio
 
 int CWebClientBase::ParseAnyNumber(const wchar_t* pszText, int* pnNumber) {
     std::wstring szRowW;
-    if (!pszText || !LineAt(pszText, 0, false, &szRowW)) {
-        if (pnNumber) *pnNumber = 0;
-        return -1;
+    if (pszText && !LineAt(pszText, 0, false, &szRowW)) {
+        // No number is read out of a line longer than its buffer: it counts as none.
+        WriteErrToLog(L"CWebClientBase::ParseAnyNumber() - prvni radek textu je delsi nez %i znaku!\n", kLineBufferChars - 1);
+        szRowW.clear();
     }
     if (pnNumber) *pnNumber = zf::crt::_wtoi(szRowW.c_str());
     return 0;

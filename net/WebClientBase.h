@@ -74,8 +74,8 @@ public:
     // kLineBufferChars characters or more included.
     static int ParseHtmlHeader(const wchar_t* pszHeader, wchar_t* pszSession);
     // The decimal number (blanks, sign, digits; 0 when there are none) at the start of the text's first
-    // line into *pnNumber (may be null); 0. A missing text or a first line of kLineBufferChars characters or
-    // more gives -1 and 0.
+    // line into *pnNumber (may be null); always 0. A missing text reads as 0; so does a first line of
+    // kLineBufferChars characters or more, which is logged as an error.
     static int ParseAnyNumber(const wchar_t* pszText, int* pnNumber);
 
     // ---- The units' web pages (plain HTTP, port 80, the server being szIp). Every given output is written

@@ -85,30 +85,38 @@ TEST(WebHeader, ParseHtmlHeaderCases) {
 TEST(WebHeader, ParseAnyNumberReadsTheFirstLine) {
     struct Case {
         std::wstring text;
-        int result;
         int number;
+        bool tooLong;  // an error line says the line was refused
     };
     const Case cases[] = {
-        {L"17\r\nrest", 0, 17},
-        {L"17", 0, 17},
-        {L"  -8 bytes\n9", 0, -8},
-        {L"\n17", 0, 0},
-        {L"", 0, 0},
-        {L"abc", 0, 0},
-        {L"99999999999\n", 0, 2147483647},
-        {std::wstring(2047, L'1').replace(0, 3, L"42 "), 0, 42},
-        {std::wstring(2048, L'1'), -1, 0},
-        {std::wstring(5000, L'7') + L"\r\n", -1, 0},
+        {L"17\r\nrest", 17, false},
+        {L"17", 17, false},
+        {L"  -8 bytes\n9", -8, false},
+        {L"\n17", 0, false},
+        {L"", 0, false},
+        {L"abc", 0, false},
+        {L"99999999999\n", 2147483647, false},
+        {std::wstring(2047, L'1').replace(0, 3, L"42 "), 42, false},
+        {std::wstring(2048, L'1'), 0, true},
+        {std::wstring(5000, L'7') + L"\r\n", 0, true},
     };
     for (const Case& c : cases) {
         int n = 12345;
-        EXPECT_EQ(CWebClientBase::ParseAnyNumber(c.text.c_str(), &n), c.result) << c.text.size();
+        StderrCapture err;
+        EXPECT_EQ(CWebClientBase::ParseAnyNumber(c.text.c_str(), &n), 0) << c.text.size();
+        const std::string log = err.Finish();
         EXPECT_EQ(n, c.number) << c.text.size();
+        EXPECT_EQ(log.find("[Error]") != std::string::npos &&
+                      log.find("CWebClientBase::ParseAnyNumber() - prvni radek textu je delsi nez 2047 znaku!\n") != std::string::npos,
+                  c.tooLong)
+            << c.text.size() << "\n" << log;
     }
     int n = 12345;
-    EXPECT_EQ(CWebClientBase::ParseAnyNumber(nullptr, &n), -1);
+    StderrCapture err;
+    EXPECT_EQ(CWebClientBase::ParseAnyNumber(nullptr, &n), 0);   // no text: nothing to read
     EXPECT_EQ(n, 0);
     EXPECT_EQ(CWebClientBase::ParseAnyNumber(L"5", nullptr), 0);
+    EXPECT_EQ(err.Finish(), "");
 }
 
 TEST(WebHeader, HeaderHasStatusOk) {
