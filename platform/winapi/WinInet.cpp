@@ -166,8 +166,13 @@ int ErrorOfTransfer(CURLcode rc, CURL* curl, const Exchange& ex) {
         return ERROR_INTERNET_NAME_NOT_RESOLVED;
     case CURLE_URL_MALFORMAT:
         return ERROR_INTERNET_INVALID_URL;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+    case CURLE_UNSUPPORTED_PROTOCOL: {
+        // Our own addresses are always http or https: this is a redirect to another scheme, or an answer
+        // that is no HTTP (no status line, or a status below 100).
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        return status >= 300 && status < 400 ? ERROR_HTTP_REDIRECT_FAILED : ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    }
     case CURLE_TOO_MANY_REDIRECTS:
         return ERROR_HTTP_REDIRECT_FAILED;
     case CURLE_WEIRD_SERVER_REPLY:

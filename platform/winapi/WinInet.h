@@ -13,7 +13,10 @@
 //   ERROR_INTERNET_NAME_NOT_RESOLVED (12007)  the server name is unknown (or not a host name at all)
 //   ERROR_INSUFFICIENT_BUFFER (122)        a query's buffer is too small; the needed size is reported and
 //                                          nothing is cut
-// and a few more below for answers that are not HTTP, failed redirects and TLS.
+//   ERROR_HTTP_INVALID_SERVER_RESPONSE (12152)  the answer is not HTTP: no status line, or a status below 100
+//                                          ("HTTP/1.1 000 ...")
+//   ERROR_HTTP_REDIRECT_FAILED (12156)     more than 10 redirects, or one to a scheme other than http and https
+// and a few more below for connections cut short and TLS.
 //
 // Where the platform's client and libcurl differ, this layer gives the platform's behaviour: no proxy is
 // taken from the environment (http_proxy and the like are ignored), requests are HTTP/1.1 (an answer's

@@ -68,12 +68,16 @@ protected:
         const std::string big = WriteTestFile(m_net, "big.http", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(5000, 'b') + "\r\n\r\nbody");
         const std::string extra = WriteTestFile(m_net, "extra.http",
                                                 "HTTP/1.1 200 OK\nX-Druvo-Response: OK\nX-Druvo-Session: abc\n\n7\nwritten\n");
+        const std::string notHttp = WriteTestFile(m_net, "nothttp.http", "SSH-2.0-OpenSSH_9.2\r\n\r\n");
+        const std::string zero = WriteTestFile(m_net, "zero.http", "HTTP/1.1 000 Zero\r\n\r\nbody");
         m_server = std::make_unique<HttpSim>(
             m_net, "",
             std::vector<std::string>{"--bind", "127.0.0.1", "--root", root, "--answer", "/empty=" + empty, "--answer",
                                      "/fine=" + fine, "--answer", "/teapot=" + teapot, "--answer", "/big=" + big,
-                                     "--answer", "/extra=" + extra, "--redirect", "/old=/page.html", "--redirect",
-                                     "/loop=/loop", "--echo", "/connect.php", "--echo", "/echo"});
+                                     "--answer", "/extra=" + extra, "--answer", "/nothttp=" + notHttp, "--answer",
+                                     "/zero=" + zero, "--redirect", "/old=/page.html", "--redirect", "/loop=/loop",
+                                     "--redirect", "/ftp=ftp://127.0.0.1/page.html", "--echo", "/connect.php", "--echo",
+                                     "/echo"});
         ASSERT_TRUE(m_server->Ok()) << m_server->Error();
     }
     void TearDown() override {
@@ -116,6 +120,9 @@ TEST_F(WebClientNetns, AnswersThatAreNotAPage) {
         {L"fine", -13, "CWebClientBase::InetSendRequestAndReadData() - nepodarilo se rozlustit hlavicku vracenou na URL pozadavek \"fine\" poslany na server http://127.0.0.1, kod chyby: -1!"},
         {L"big", -ERROR_INSUFFICIENT_BUFFER, "CWebClientBase::InetSendHttpRequest() - fce HttpQueryInfo() vratila: 122"},
         {L"loop", -ERROR_HTTP_REDIRECT_FAILED, "fce HttpSendRequest() vratila: 12156"},
+        {L"ftp", -ERROR_HTTP_REDIRECT_FAILED, "fce HttpSendRequest() vratila: 12156"},   // to another scheme
+        {L"nothttp", -ERROR_HTTP_INVALID_SERVER_RESPONSE, "fce HttpSendRequest() vratila: 12152"},
+        {L"zero", -ERROR_HTTP_INVALID_SERVER_RESPONSE, "fce HttpSendRequest() vratila: 12152"},
     };
     for (const Case& c : cases) {
         const ReadResult r = Read(c.url);
