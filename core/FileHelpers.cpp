@@ -265,7 +265,7 @@ int WriteWholeFile(CString szPath, const void* a_pData, int a_dwBytesLen, int* p
         ScopedFile file;
         if (!OpenFileForWrite(szPath, file.Out())) {
             error.Format(L"Error opening file \"%s\" for write!", szPath);
-        } else if (!WriteToBinFile(file.Get(), a_pData, a_dwBytesLen, pnWritten, FALSE, FALSE, CString())) {
+        } else if (!WriteToBinFile(file.Get(), a_pData, a_dwBytesLen, pnWritten, FALSE, FALSE, szPath)) {  // its error line names the file
             error.Format(L"Error writting from file \"%s\"!", szPath);
         } else if (!file.Close()) {
             // Data the kernel could not put away shows only at the close.

@@ -214,8 +214,13 @@ TEST_F(FileHelpers, WholeFileFailures) {
     EXPECT_FALSE(m_dir.Exists("none.bin"));
     StderrCapture capture2;
     EXPECT_EQ(WriteWholeFile(W(m_dir.File("no/dir.bin")), "abc", 3, &written, &error), 0);
-    capture2.Finish();
     EXPECT_EQ(error, W("Error opening file \"" + m_dir.File("no/dir.bin") + "\" for write!"));
+    // A full device takes the open but not the bytes; the write's error line names the file.
+    EXPECT_EQ(WriteWholeFile(L"/dev/full", "abc", 3, &written, &error), 0);
+    EXPECT_EQ(error, L"Error writting from file \"/dev/full\"!");
+    EXPECT_EQ(written, 0);
+    const std::string log2 = capture2.Finish();
+    EXPECT_TRUE(Contains(log2, "WriteToBinFile() - Error writting to file \"/dev/full\" (error code: ")) << log2;
     EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
