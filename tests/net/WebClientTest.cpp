@@ -93,15 +93,35 @@ protected:
 };
 
 TEST_F(WebClientNetns, PageBodyAsBytesAndText) {
-    const ReadResult r = Read(L"page.html");
-    EXPECT_EQ(r.result, 0) << r.log;
-    EXPECT_EQ(r.bytes, "<html><title>T</title>\xC5\xBDluva</html>\n");
-    EXPECT_EQ(r.length, static_cast<int>(r.bytes.size()));
-    EXPECT_EQ(r.text, L"<html><title>T</title>\u017Dluva</html>\n");
-    EXPECT_TRUE(Contains(r.log, "CWebClientBase::InetSendHttpRequest() - vracena hlavicka od serveru http://127.0.0.1 na pozadavek:\npage.html\n(delka hlavicky: "))
-        << r.log;
-    EXPECT_TRUE(Contains(r.log, "status kod: 200):\nHTTP/1.1 200 OK\\x0D\\x0A")) << r.log;
-    ASSERT_EQ(m_server->Requests().size(), 1u);
+    // A page of 100 KB takes many reads of at most 8,192 bytes, which cut its two-byte characters apart.
+    std::string bigBytes = "<html>";
+    std::wstring bigText = L"<html>";
+    while (bigBytes.size() < 100 * 1024) {
+        bigBytes += "\xC5\xBDluva k\xC5\xAF\xC5\x88 ";
+        bigText += L"\u017Dluva k\u016F\u0148 ";
+    }
+    WriteTestFile(m_net, "www/big.html", bigBytes);
+    const struct {
+        const wchar_t* url;
+        std::string bytes;
+        std::wstring text;
+    } pages[] = {
+        {L"page.html", "<html><title>T</title>\xC5\xBDluva</html>\n", L"<html><title>T</title>\u017Dluva</html>\n"},
+        {L"big.html", bigBytes, bigText},
+    };
+    for (const auto& page : pages) {
+        const ReadResult r = Read(page.url);
+        EXPECT_EQ(r.result, 0) << r.log.substr(0, 2000);
+        EXPECT_EQ(r.length, static_cast<int>(page.bytes.size()));
+        EXPECT_TRUE(r.bytes == page.bytes) << CStringA(page.url).GetString() << ": " << r.bytes.size() << " bytes";
+        EXPECT_TRUE(r.text == page.text) << CStringA(page.url).GetString() << ": " << r.text.size() << " characters";
+        const std::string url = CStringA(page.url).GetString();
+        EXPECT_TRUE(Contains(r.log, "CWebClientBase::InetSendHttpRequest() - vracena hlavicka od serveru http://127.0.0.1 na pozadavek:\n" +
+                                        url + "\n(delka hlavicky: "))
+            << r.log.substr(0, 2000);
+        EXPECT_TRUE(Contains(r.log, "status kod: 200):\nHTTP/1.1 200 OK\\x0D\\x0A")) << r.log.substr(0, 2000);
+    }
+    ASSERT_EQ(m_server->Requests().size(), 2u);
     EXPECT_EQ(m_server->Requests()[0].method, "GET");
     EXPECT_EQ(m_server->Requests()[0].target, "/page.html");
     EXPECT_EQ(m_server->Requests()[0].agent, "ZevlinFinder");
