@@ -2,6 +2,8 @@
 #include "platform/posix/ThreadHelpers.h"
 #include "platform/posix/WallClock.h"
 
+#include "support/SleepPieces.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,34 +18,7 @@ long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Records the pieces SleepInterruptible sleeps instead of sleeping, and can set the caller's flag during a
-// chosen piece, so the slicing is seen exactly.
-class SleepPieces {
-public:
-    SleepPieces() {
-        s_pieces.clear();
-        s_flag = 0;
-        s_stopDuringPiece = 0;
-        m_previous = zf::ticks::SetSleepFunction(&Record);
-    }
-    ~SleepPieces() { zf::ticks::SetSleepFunction(m_previous); }
-    SleepPieces(const SleepPieces&) = delete;
-    SleepPieces& operator=(const SleepPieces&) = delete;
-
-    static std::vector<DWORD> s_pieces;
-    static int s_flag;
-    static size_t s_stopDuringPiece;   // 1-based; 0 never
-
-private:
-    static void Record(DWORD ms) {
-        s_pieces.push_back(ms);
-        if (s_pieces.size() == s_stopDuringPiece) SetStopFlag(&s_flag, 1);
-    }
-    zf::ticks::SleepFunction m_previous;
-};
-std::vector<DWORD> SleepPieces::s_pieces;
-int SleepPieces::s_flag = 0;
-size_t SleepPieces::s_stopDuringPiece = 0;
+using zf::test::SleepPieces;
 
 TEST(Ticks, SleepInterruptibleSlicesAndStops) {
     struct Case {

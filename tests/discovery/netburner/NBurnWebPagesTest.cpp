@@ -4,6 +4,7 @@
 #include "discovery/netburner/ZevlinNBurnFinder.h"
 
 #include "discovery/DeviceListFakes.h"
+#include "support/SleepPieces.h"
 #include "support/StderrCapture.h"
 #include "support/UnitPages.h"
 #include "tools/testsupport/HttpSim.h"
@@ -158,12 +159,16 @@ TEST(NBurnWebPagesNetns, SearchWithPortsListsWhatThePagesSay) {
     EXPECT_EQ(list2[0].bnIsHalvoria, 1);
     EXPECT_EQ(list2[2].bnIsHalvoria, 1);   // the page's both-listening result, whatever the type
 
-    // List 1 keeps what the pages said: .16 has the type from "index.html" and the name as its note.
+    // List 1 keeps what the pages said: .16 has the type from "index.html" and the name as its note; the
+    // units that could not be read carry the same notes as in list 2.
     const ZevlinInfo unit16 = List1Record(finder, "10.77.1.16");
     EXPECT_EQ(unit16.nUnitType, 3);
-    EXPECT_EQ(Text(unit16.szAdditInfo), "Roof");
-    EXPECT_EQ(Text(List1Record(finder, "10.77.1.12").szAdditInfo), "connect to web failed!");
     EXPECT_EQ(Text(List1Record(finder, "10.77.1.10").szDeviceName), "Hall North");
+    const std::pair<const char*, const char*> list1Notes[] = {
+        {"10.77.1.12", "connect to web failed!"}, {"10.77.1.13", "ping failed!"}, {"10.77.1.14", "duplicit IP!"},
+        {"10.77.1.16", "Roof"},                   {"10.77.1.17", "webpage read failed!"},
+    };
+    for (const auto& [ip, note] : list1Notes) EXPECT_EQ(Text(List1Record(finder, ip).szAdditInfo), note) << ip;
 
     // Which pages each web server was asked for.
     EXPECT_EQ(gateway.web->Targets(), std::vector<std::string>{"/aindex.html"});
@@ -231,10 +236,12 @@ TEST_F(NBurnWebPassNetns, IndexOnlyWithOneRetry) {
     AddUnit(L"10.77.1.20");   // serves "index.html"
     AddUnit(L"10.77.1.21");   // no such host: the connect fails
     zf::test::StderrCapture err;
-    const auto start = std::chrono::steady_clock::now();
-    m_worker.CreateZNList2_NBurn_WithReadingAllWebPages(nullptr);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    // The pause before the second try is cut short by the caller's stop flag: set during its second slice.
+    zf::test::SleepPieces pause;
+    zf::test::SleepPieces::s_stopDuringPiece = 2;
+    m_worker.CreateZNList2_NBurn_WithReadingAllWebPages(&zf::test::SleepPieces::s_flag);
     const std::string log = err.Finish();
+    EXPECT_EQ(zf::test::SleepPieces::s_pieces, (std::vector<DWORD>{100, 100}));
 
     const std::vector<ZevlinInfo> list1 = List(0), list2 = List(1);
     ASSERT_EQ(list1.size(), 2u);
@@ -246,9 +253,27 @@ TEST_F(NBurnWebPassNetns, IndexOnlyWithOneRetry) {
         EXPECT_EQ(Text((*l)[1].szAdditInfo), "detection failed!");
     }
     EXPECT_EQ(m_web->Targets(), std::vector<std::string>{"/index.html"});
-    EXPECT_GE(ms, 500);   // the pause before the second try
     EXPECT_TRUE(Contains(log, "CZevlinBaseFinderThread::CreateZNList2_NBurn_WithReadingAllWebPages() - nepodarila se nacist web. stranka index.html z Zevlin jednotky z IP adresy 10.77.1.21!\n"))
         << log;
+}
+
+// As the dialog runs the pass (ping first, "aindex.html" first): a unit that does not answer the ping is
+// given up after the ping's half second, noted in both lists and not asked for a page.
+TEST_F(NBurnWebPassNetns, AUnitThatDoesNotAnswerThePingIsGivenUpSoon) {
+    ASSERT_TRUE(m_net.IgnorePing(m_host)) << m_net.Error();
+    m_worker.m_bPingFirst = 1;
+    m_worker.m_bReadAIndexFirst = 1;
+    AddUnit(L"10.77.1.20");
+    const auto start = std::chrono::steady_clock::now();
+    m_worker.CreateZNList2_NBurn_WithReadingAllWebPages(nullptr);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, 450);
+    EXPECT_LT(ms, 2500);   // generous for a loaded machine; a time-out of seconds would show
+    for (const std::vector<ZevlinInfo>& l : {List(0), List(1)}) {
+        ASSERT_EQ(l.size(), 1u);
+        EXPECT_EQ(Text(l[0].szAdditInfo), "ping failed!");
+    }
+    EXPECT_TRUE(m_web->Targets().empty());
 }
 
 TEST_F(NBurnWebPassNetns, StopFlagOffEmptyListAndStop) {
