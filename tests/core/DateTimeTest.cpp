@@ -116,11 +116,22 @@ TEST_F(DateTimeTest, PartsReadersAndTexts) {
 }
 
 TEST_F(DateTimeTest, TheDoubleClockReadAcceptsOnlyAgreeingReadings) {
-    for (auto* read : {&GetActualDateTime2_NotUse, &GetActualDateTime3_ForTest}) {
-        int h = 0, m = 0, s = 0, dow = 0, d = 0, mo = 0, y = 0;
-        EXPECT_EQ(read(&h, &m, &s, &dow, &d, &mo, &y), 1);
-        EXPECT_EQ(std::vector<int>({h, m, s, dow, d, mo, y}), std::vector<int>({14, 3, 9, 4, 6, 5, 2021}));
-        EXPECT_EQ(read(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    const struct {
+        CTime now;
+        std::vector<int> parts;  // hour, minute, second, day of week, day, month, year
+    } readings[] = {
+        {CTime(2021, 5, 6, 14, 3, 9), {14, 3, 9, 4, 6, 5, 2021}},
+        {CTime(2021, 5, 9, 23, 59, 58), {23, 59, 58, 7, 9, 5, 2021}},   // Sunday is 7
+        {CTime(2021, 5, 10, 0, 0, 0), {0, 0, 0, 1, 10, 5, 2021}},
+    };
+    for (const auto& r : readings) {
+        m_clock.SetWallMs(r.now.GetTime() * 1000);
+        for (auto* read : {&GetActualDateTime2_NotUse, &GetActualDateTime3_ForTest}) {
+            int h = 0, m = 0, s = 0, dow = 0, d = 0, mo = 0, y = 0;
+            EXPECT_EQ(read(&h, &m, &s, &dow, &d, &mo, &y), 1);
+            EXPECT_EQ(std::vector<int>({h, m, s, dow, d, mo, y}), r.parts);
+            EXPECT_EQ(read(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+        }
     }
 
     // After 2100 the reading is not trusted.
