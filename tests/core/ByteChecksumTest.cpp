@@ -9,17 +9,29 @@
 namespace {
 
 TEST(ByteChecksum, SumsOfByteRanges) {
+    // The same ranges at the start of the data and behind bytes that must not count.
+    for (const int start : {0, 3}) {
+        const auto at = [start](std::vector<uint8_t> range) {
+            range.insert(range.begin(), static_cast<size_t>(start), 0x5A);
+            return range;
+        };
+        const std::vector<uint8_t> a = at({0xFF, 0x02});
+        EXPECT_EQ(ByteSum8(a.data(), start, 2), 1) << start;
+        EXPECT_EQ(Checksum255(a.data(), start, 2), 254) << start;
+        EXPECT_EQ(Checksum256(a.data(), start, 2), 255) << start;
+        EXPECT_EQ(Checksum16(a.data(), start, 2), 0xFFFF - 0x101) << start;
+        uint16_t computed = 0;
+        EXPECT_EQ(VerifyChecksum16(a.data(), start, 2, 0xFEFE, &computed), 1) << start;
+        EXPECT_EQ(computed, 0xFEFE) << start;
+        const std::vector<uint8_t> b = at({0xFF, 0x02, 0xFE});
+        EXPECT_EQ(VerifyChecksum255(b.data(), start, 3), 1) << start;
+        EXPECT_EQ(VerifyChecksum256(b.data(), start, 3), 0) << start;
+        const std::vector<uint8_t> c = at({0xFF, 0x02, 0xFF});
+        EXPECT_EQ(VerifyChecksum256(c.data(), start, 3), 1) << start;
+        EXPECT_EQ(VerifyChecksum255(c.data(), start, 3), 0) << start;
+    }
     const uint8_t a[] = {0xFF, 0x02};
-    EXPECT_EQ(ByteSum8(a, 0, 2), 1);
-    EXPECT_EQ(Checksum255(a, 0, 2), 254);
-    EXPECT_EQ(Checksum256(a, 0, 2), 255);
-    EXPECT_EQ(Checksum16(a, 0, 2), 0xFFFF - 0x101);
-    const uint8_t b[] = {0xFF, 0x02, 0xFE};
-    EXPECT_EQ(VerifyChecksum255(b, 0, 3), 1);
-    EXPECT_EQ(VerifyChecksum256(b, 0, 3), 0);
     const uint8_t c[] = {0xFF, 0x02, 0xFF};
-    EXPECT_EQ(VerifyChecksum256(c, 0, 3), 1);
-    EXPECT_EQ(VerifyChecksum255(c, 0, 3), 0);
     EXPECT_EQ(ByteSum8(c, 1, 2), 1);  // 0x02 + 0xFF
     EXPECT_EQ(Checksum256(a, 0, 0), 0);
     EXPECT_EQ(Checksum255(a, 0, 0), 255);
@@ -27,8 +39,6 @@ TEST(ByteChecksum, SumsOfByteRanges) {
     uint16_t computed = 0;
     EXPECT_EQ(VerifyChecksum16(a, 0, 0, 0xFFFF, &computed), 1);
     EXPECT_EQ(computed, 0xFFFF);
-    EXPECT_EQ(VerifyChecksum16(a, 0, 2, 0xFEFE, &computed), 1);
-    EXPECT_EQ(computed, 0xFEFE);
     EXPECT_EQ(VerifyChecksum16(a, 0, 2, 0xFEFF, nullptr), 0);
     // Sums beyond 32 bits of bytes do not matter: only the low bits count.
     const std::vector<uint8_t> many(70000, 0xFF);
@@ -91,6 +101,11 @@ TEST(ByteChecksum, HexTexts) {
     EXPECT_EQ(HexTextChecksum(text, 0, sizeof text, nullptr, 0), 0xFF);  // only the pair 01
     std::strcpy(text, "xx0102");
     EXPECT_EQ(HexTextChecksum(text, 2, sizeof text, nullptr, 0), 0xFD);
+    std::strcpy(text, "800102");
+    EXPECT_EQ(HexTextChecksum(text, 2, sizeof text, &length, 1), 0xFD);  // the pair before the start does not count
+    EXPECT_STREQ(text, "800102FD");
+    std::strcpy(text, "F0102");
+    EXPECT_EQ(HexTextChecksum(text, 1, sizeof text, nullptr, 0), 0xFD);  // pairs from an odd start
     std::strcpy(text, " 1ff");
     EXPECT_EQ(HexTextChecksum(text, 0, sizeof text, nullptr, 0), 0x00);  // a blank counts as 0: 01 + FF
     std::strcpy(text, "0102");
@@ -99,7 +114,9 @@ TEST(ByteChecksum, HexTexts) {
     EXPECT_EQ(length, 4);
     EXPECT_EQ(HexTextChecksum(nullptr, 0, 10, &length, 1), 0);
 
-    CString wide = L"0102";
+    CString wide = L"800102";
+    EXPECT_EQ(HexTextChecksumW(&wide, 2, &length, 0), 0xFD);
+    wide = L"0102";
     EXPECT_EQ(HexTextChecksumW(&wide, 0, &length, 1), 0xFD);
     EXPECT_EQ(wide, L"0102FD");
     EXPECT_EQ(length, 6);
