@@ -11,11 +11,20 @@ constexpr int kSliceMs = 100;
 constexpr std::uint64_t kMicrosPerSecond = 1000000;
 
 constinit std::atomic<zf::ticks::SleepFunction> g_sleep{nullptr};
+constinit std::atomic<zf::ticks::CounterFunction> g_counter{nullptr};
 
 void SleepPiece(int nMs) {
     const zf::ticks::SleepFunction fn = g_sleep.load();
     if (fn) fn(static_cast<DWORD>(nMs));
     else Sleep(static_cast<DWORD>(nMs));
+}
+
+std::int64_t ReadCounter() {
+    const zf::ticks::CounterFunction fn = g_counter.load();
+    if (fn) return fn();
+    std::int64_t now = 0;
+    QueryPerformanceCounter(&now);
+    return now;
 }
 
 } // namespace
@@ -27,19 +36,15 @@ void ReadTickCount(DWORD* pdwTicks) {
 DWORD GetTicksElapsed(DWORD dwStartTicks) { return GetTickCount() - dwStartTicks; }
 
 void WaitMicroseconds(std::uint64_t us) {
-    std::int64_t now = 0;
+    const std::int64_t now = ReadCounter();
     std::int64_t frequency = 0;
-    QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&frequency);
     const std::uint64_t counts = zf::ticks::MicrosecondsToCounts(us, static_cast<std::uint64_t>(frequency));
     // Unsigned arithmetic throughout, as the counter's wrap demands; a target past the end saturates.
     const std::uint64_t start = static_cast<std::uint64_t>(now);
     std::uint64_t target = start + counts + 1;
     if (target < start) target = std::numeric_limits<std::uint64_t>::max();
-    std::int64_t current = now;
-    do {
-        QueryPerformanceCounter(&current);
-    } while (static_cast<std::uint64_t>(current) < target);
+    while (static_cast<std::uint64_t>(ReadCounter()) < target) continue;  // spins: neither sleeps nor yields
 }
 
 void SleepInterruptible(int nMs, int* pbStop) {
@@ -73,6 +78,7 @@ void SetStopFlag(int* pbStop, int nValue) {
 
 namespace zf::ticks {
 SleepFunction SetSleepFunction(SleepFunction fn) { return g_sleep.exchange(fn); }
+CounterFunction SetCounterFunction(CounterFunction fn) { return g_counter.exchange(fn); }
 
 std::uint64_t MicrosecondsToCounts(std::uint64_t us, std::uint64_t f) {
     // Whole seconds and the rest apart: (s * 10^6 + r) * f / 10^6 = s * f + r * f / 10^6 exactly.

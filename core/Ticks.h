@@ -2,7 +2,8 @@
 // of microseconds and a sleep that a caller's stop flag cuts short.
 //
 // The tick count is the 32-bit GetTickCount (it wraps after about 49.7 days and follows an injected clock,
-// zf::clock::ScopedFixedClock); the busy wait spins on QueryPerformanceCounter.
+// zf::clock::ScopedFixedClock); the busy wait spins on QueryPerformanceCounter (or a test's counter,
+// zf::ticks::SetCounterFunction).
 //
 // A stop flag is a plain int owned by the caller: 0 carries on, anything else stops. Another thread sets it
 // while the sleeper reads it, so both sides go through SetStopFlag / ReadStopFlag, which access the int
@@ -36,6 +37,11 @@ namespace zf::ticks {
 // Sleep again. Returns the one it replaces.
 using SleepFunction = void (*)(DWORD dwMilliseconds);
 SleepFunction SetSleepFunction(SleepFunction fn);
+// How WaitMicroseconds reads the high-resolution counter (its frequency stays QueryPerformanceFrequency's);
+// tests install their own to move the counter as they choose. Null: the system's counter again. Returns
+// the one it replaces.
+using CounterFunction = std::int64_t (*)();
+CounterFunction SetCounterFunction(CounterFunction fn);
 // us microseconds in counts of a counter running at f counts per second: us * f / 10^6 without the
 // overflow of the product (a 1 GHz counter overflows it after about five hours); saturates at the maximum.
 std::uint64_t MicrosecondsToCounts(std::uint64_t us, std::uint64_t f);

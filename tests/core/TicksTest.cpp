@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -114,6 +115,41 @@ TEST(Ticks, WaitMicrosecondsWaitsAtLeastTheTime) {
         WaitMicroseconds(us);
         QueryPerformanceCounter(&after);
         EXPECT_GE(static_cast<std::uint64_t>(after - before), us * 1000) << us << " us";   // 1 GHz counter
+    }
+}
+
+// A counter that stands still for its first readings and then moves on by a step per reading.
+struct FakeCounter {
+    inline static std::int64_t start = 0, step = 0, last = 0;
+    inline static int stall = 0, reads = 0;
+    static std::int64_t Read() {
+        last = start + std::max(0, reads++ - stall) * step;
+        return last;
+    }
+};
+
+// The wait ends at the first reading at least one count past now + us at the counter's frequency (1 GHz).
+TEST(Ticks, WaitMicrosecondsEndsOneCountPastItsTime) {
+    struct Case {
+        std::uint64_t us;
+        std::int64_t start, step;
+        int stall;
+        std::int64_t last;   // the reading the wait ends at
+    };
+    const Case cases[] = {
+        {0, 7, 1, 3, 8},           // no time at all: still until the counter has moved on
+        {1, 0, 500, 0, 1500},      // 1,000 counts: 1,000 itself is not past them
+        {2, 100, 1000, 0, 3100},
+    };
+    for (const Case& c : cases) {
+        FakeCounter::start = c.start;
+        FakeCounter::step = c.step;
+        FakeCounter::stall = c.stall;
+        FakeCounter::reads = 0;
+        const zf::ticks::CounterFunction previous = zf::ticks::SetCounterFunction(&FakeCounter::Read);
+        WaitMicroseconds(c.us);
+        zf::ticks::SetCounterFunction(previous);
+        EXPECT_EQ(FakeCounter::last, c.last) << c.us << " us, step " << c.step;
     }
 }
 
