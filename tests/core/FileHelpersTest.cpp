@@ -203,6 +203,11 @@ TEST_F(FileHelpers, WholeFileFailures) {
     EXPECT_EQ(error, W("Error reading from file \"" + m_dir.Path() + "\" for read!"));
     EXPECT_EQ(length, 0);
     EXPECT_TRUE(Contains(capture.Finish(), "OpenFileForRead() - chyba pri otevirani souboru"));
+    // Bytes that differ from the size the file gave at the start (the kernel's files give 0): not whole.
+    data = reinterpret_cast<BYTE*>(&length);
+    EXPECT_EQ(ReadWholeFile(L"/proc/self/stat", &data, &length, &error), 0);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_GT(length, 0);   // the bytes read so far
 
     int written = 9;
     EXPECT_EQ(WriteWholeFile(W(m_dir.File("none.bin")), "abc", 0, &written, &error), 0);
