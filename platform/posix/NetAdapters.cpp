@@ -27,6 +27,13 @@ std::string AddrText(uint32_t netAddr) {
     return inet_ntop(AF_INET, &a, buf, sizeof(buf)) ? std::string(buf) : std::string();
 }
 
+// The network mask of a prefix length, in network byte order.
+uint32_t PrefixMask(int prefixLength) {
+    if (prefixLength <= 0) return 0;
+    if (prefixLength >= 32) return 0xFFFFFFFFu;
+    return htonl(~(0xFFFFFFFFu >> prefixLength));
+}
+
 // NLMSG_OK without its comparison of the unsigned length field with an int, which clang reports.
 bool NetlinkMessageFits(const nlmsghdr* nh, int len) {
     return len >= static_cast<int>(sizeof(nlmsghdr)) && nh->nlmsg_len >= sizeof(nlmsghdr) &&
@@ -178,6 +185,8 @@ int ReadAdapters(std::vector<AdapterInfo>& out) {
     if (::getifaddrs(&list) != 0) return errno == ENOMEM ? 8 : 31;
     const auto gateways = ReadGateways();
     const auto lifetimes = ReadAddressLifetimes();
+    std::vector<InterfaceAddress> addresses;
+    ReadIPv4Addresses(addresses);
 
     // Devices in the order of their packet entries (interface-index order).
     for (ifaddrs* p = list; p; p = p->ifa_next) {
@@ -191,18 +200,19 @@ int ReadAdapters(std::vector<AdapterInfo>& out) {
         a.nType = TypeOf(a.name, ll->sll_hatype, a.nIndex);
         const bool connected = (p->ifa_flags & IFF_UP) && (p->ifa_flags & IFF_RUNNING);
         if (connected) {
-            for (ifaddrs* q = list; q; q = q->ifa_next) {
-                if (!q->ifa_addr || q->ifa_addr->sa_family != AF_INET || std::strcmp(q->ifa_name, p->ifa_name) != 0) continue;
-                const uint32_t addr = reinterpret_cast<const sockaddr_in*>(q->ifa_addr)->sin_addr.s_addr;
-                a.ipAddress = AddrText(addr);
-                if (q->ifa_netmask) a.ipMask = AddrText(reinterpret_cast<const sockaddr_in*>(q->ifa_netmask)->sin_addr.s_addr);
+            // The device's first address, found by the device's index: getifaddrs names a labelled address
+            // by its label, which need not even begin with the device's name.
+            const auto first = std::find_if(addresses.begin(), addresses.end(),
+                                            [&](const InterfaceAddress& x) { return x.nIndex == a.nIndex; });
+            if (first != addresses.end()) {
+                a.ipAddress = AddrText(first->address);
+                a.ipMask = AddrText(PrefixMask(first->nPrefixLength));
                 if (const auto g = gateways.find(a.nIndex); g != gateways.end()) a.gateway = AddrText(g->second);
-                if (const auto l = lifetimes.find({a.nIndex, addr}); l != lifetimes.end() && l->second.bLeased) {
+                if (const auto l = lifetimes.find({a.nIndex, first->address}); l != lifetimes.end() && l->second.bLeased) {
                     a.bDhcpEnabled = true;
                     a.leaseObtained = l->second.obtained;
                     a.leaseExpires = l->second.expires;
                 }
-                break;  // the first address of the device
             }
         }
         out.push_back(std::move(a));

@@ -199,6 +199,17 @@ TEST(LocalNetwork, AConnectedAdapterGivesAddressMaskGatewayAndLink) {
     EXPECT_EQ(ip, L"10.77.0.1");
 }
 
+// An address belongs to its device whatever its label, also the device's first one ("office" names no
+// device at all).
+TEST(LocalNetwork, AnAdapterWhoseAddressCarriesALabelGivesThatAddress) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    AddVeth("zfa", "zfb", "10.77.0.1/16", "label office");
+    CString ip, mask;
+    EXPECT_EQ(IsOnEthernet(&ip, &mask, nullptr, nullptr), 1);
+    EXPECT_EQ(ip, L"10.77.0.1");
+    EXPECT_EQ(mask, L"255.255.0.0");
+}
+
 TEST(LocalNetwork, AnUnpluggedCableShowsNoLink) {
     ZF_REQUIRE_PRIVATE_NETNS();
     AddVeth("zfa", "zfb", "10.77.0.1/24");
