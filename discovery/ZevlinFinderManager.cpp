@@ -212,17 +212,22 @@ int CZevlinFinderManager::GetStm32List2Count() {
 }
 
 int CZevlinFinderManager::PostStm32WriteAndWait(unsigned nMessage, std::unique_ptr<Stm32ThreadParams> block) {
+    m_bLastWriteConfirmed = 0;
     CZevlinStm32FinderThread* pWorker = m_pStm32Finder ? m_pStm32Finder->m_pStm32Thrd : nullptr;
     if (!pWorker) return 0;
     pWorker->m_evWriteConfirmed.ResetEvent();
     pWorker->m_bSendResult = 0;
+    pWorker->m_bWriteConfirmed = 0;
     // The block belongs to the worker once posted (deleted with the message when the post fails).
     pWorker->PostThreadMessage(nMessage, ManagerParam(this), CThreadParam(std::move(block)));
     const BOOL bCame = BlockingWait([pWorker] {
         Sleep(100);
         return pWorker->m_evWriteConfirmed.Lock(kRequestWaitMs);
     });
-    return bCame && pWorker->m_bSendResult ? 1 : 0;
+    const int result = bCame && pWorker->m_bSendResult ? 1 : 0;
+    // The third tick ends the wait as well as a confirmation does: only the worker's flag tells them apart.
+    m_bLastWriteConfirmed = result && pWorker->m_bWriteConfirmed ? 1 : 0;
+    return result;
 }
 
 int CZevlinFinderManager::SendNewIPOrDefaults(int bStm32, CString szIP, CString szMAC, CString szNewIP) {
@@ -234,6 +239,7 @@ int CZevlinFinderManager::SendNewIPOrDefaults(int bStm32, CString szIP, CString 
         block->szNewIP = szNewIP;
         return PostStm32WriteAndWait(WM_ZEVLIN_SEND_NEW_IP, std::move(block));
     }
+    m_bLastWriteConfirmed = 0;  // NetBurner units do not confirm
     CZevlinNBurnFinderThread* pWorker = m_pNBurnFinder ? m_pNBurnFinder->m_pNBThrd : nullptr;
     if (!pWorker) return 0;
     auto block = std::make_unique<NBurnThreadParams>();
@@ -265,7 +271,10 @@ int CZevlinFinderManager::SendConfigFromIniFile(CString szIP, CString szMAC, CSt
 }
 
 int CZevlinFinderManager::WriteSettings(CString szIP, CString szMAC, const sZevSet* pRecord) {
-    if (!pRecord) return 0;
+    if (!pRecord) {
+        m_bLastWriteConfirmed = 0;
+        return 0;
+    }
     auto block = std::make_unique<Stm32ThreadParams>();
     ClearStm32ThreadParams(block.get());
     block->szTargetIP = szIP;

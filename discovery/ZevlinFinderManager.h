@@ -74,6 +74,10 @@ public:
     int SendConfigFromIniFile(CString szIP, CString szMAC, CString szIniFile);
     // The 328 bytes of *pRecord as the unit's new settings; 0 at once for a null record.
     int WriteSettings(CString szIP, CString szMAC, const sZevSet* pRecord);
+    // 1 when the unit confirmed the last STM32 write (new IP, ini configuration, settings) before the wait
+    // ended; 0 when that write went out unconfirmed, was not sent, or the last send was a NetBurner one.
+    // The writes' results stay what they are; this only lets the user hear whether the unit answered.
+    int LastWriteConfirmed() const { return m_bLastWriteConfirmed; }
     // The unit's settings into *pOut (given: always filled, with the cleared record when no answer came);
     // 1 only when the answer came from szIP.
     int ReadSettings(CString szIP, CString szMAC, ZevlinInfo* pOut);
@@ -88,4 +92,5 @@ private:
     int PostStm32WriteAndWait(unsigned nMessage, std::unique_ptr<Stm32ThreadParams> block);
 
     IZevlinFinderNotifier* m_pNotifier = nullptr;
+    int m_bLastWriteConfirmed = 0;
 };

@@ -269,3 +269,10 @@ int WriteReceivedRecordDump(const CString& szFileName, const CString& szText) {
     CloseFileHandle(&hFile);
     return written;
 }
+
+bool IniFileMovesUnit(const CString& szIniFile, const CString& szIP) {
+    uint8_t fileAddress[4] = {};
+    if (!ReadAddress(szIniFile, L"ipDeviceAddress", fileAddress, ZevItemKind::IPv4, nullptr)) return false;
+    uint8_t unitAddress[4] = {};
+    return !ParseIPv4ToBytes(szIP, unitAddress) || std::memcmp(fileAddress, unitAddress, sizeof fileAddress) != 0;
+}

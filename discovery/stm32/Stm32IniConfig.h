@@ -27,3 +27,7 @@ CString DescribeReceivedRecord(CString szFromIP, int nLength, int bIdentOk, int 
 CString ReceivedRecordDumpName(const CString& szFromIP);
 // Writes the text to the file, created anew; a file that cannot be opened is only logged. 1 written.
 int WriteReceivedRecordDump(const CString& szFileName, const CString& szText);
+
+// Whether a write of the file moves the unit at szIP to another address: the file's ipDeviceAddress parses
+// to an address other than szIP (a unit at an address that does not parse counts as moved).
+bool IniFileMovesUnit(const CString& szIniFile, const CString& szIP);

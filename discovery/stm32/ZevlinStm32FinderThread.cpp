@@ -66,7 +66,10 @@ BOOL CZevlinStm32FinderThread::OnThreadMessage(UINT message, WPARAM wParam, CThr
 void CZevlinStm32FinderThread::RegisterTimer(UINT_PTR nId) { g_mapStm32Timers.Set(nId, this); }
 void CZevlinStm32FinderThread::UnregisterTimer(UINT_PTR nId) { g_mapStm32Timers.Remove(nId); }
 
-void CZevlinStm32FinderThread::OnOperationStarting() { m_bReadSlotFilled = 0; }
+void CZevlinStm32FinderThread::OnOperationStarting() {
+    m_bReadSlotFilled = 0;
+    m_bWriteConfirmed = 0;
+}
 
 void CZevlinStm32FinderThread::OnOperationEnded() {
     m_evWriteConfirmed.SetEvent();
@@ -142,6 +145,7 @@ int CZevlinStm32FinderThread::ProcessPacket(const BYTE* pData, int nLen, const s
         }
         break;
     case Stm32PacketAction::ConfirmWrite:
+        m_bWriteConfirmed = 1;
         m_evWriteConfirmed.SetEvent();
         break;
     case Stm32PacketAction::Dropped:

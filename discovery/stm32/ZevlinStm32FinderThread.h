@@ -76,6 +76,7 @@ public:
     int m_bSearching = 1;                    // answers go to list 1 (1) or to the read slot (0)
     CEvent m_evWriteConfirmed{FALSE, FALSE};
     std::atomic<int> m_bSendResult{0};       // also written and read by the user-interface thread
+    std::atomic<int> m_bWriteConfirmed{0};   // the unit confirmed the last write (set before m_evWriteConfirmed)
     CString m_szSentTargetIP;
     CString m_szSentTargetMAC;
     CEvent m_evReadAnswered{FALSE, FALSE};
@@ -90,7 +91,7 @@ protected:
     void UnregisterTimer(UINT_PTR nId) override;
     // The third tick also ends a write or read request: both request events are set.
     void OnOperationEnded() override;
-    // A new operation: the read slot takes the first answer again.
+    // A new operation: the read slot takes the first answer again, and no write is confirmed yet.
     void OnOperationStarting() override;
 };
 

@@ -272,6 +272,7 @@ TEST_F(FinderManagerNet, Stm32NewIPIsWrittenAndCountsAsDoneWhenSent) {
     auto t0 = Clock::now();
     EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.10", kMac10W, L"10.77.1.50"), 1);
     EXPECT_LT(SecondsSince(t0), 2.0);
+    EXPECT_EQ(mgr.LastWriteConfirmed(), 1);
     const std::string out = testing::internal::GetCapturedStderr();
     for (const char* line : {"CZevlinStm32FinderThread::RecreateSocketsAndUDPSend() - NetIf: 1/2 (IfaceIP: 10.77.1.1), Send to IP: "
                              "255.255.255.255, bind socketu: 1, poslano: 1",
@@ -298,6 +299,7 @@ TEST_F(FinderManagerNet, Stm32NewIPIsWrittenAndCountsAsDoneWhenSent) {
     EXPECT_GT(SecondsSince(t0), 4.3);
     EXPECT_LT(SecondsSince(t0), 6.0);  // the manager waits 5.1 s at most; the rest is a loaded machine
     EXPECT_EQ(SimLogEntries(log, "EV", "stm32-write").size(), 2u);
+    EXPECT_EQ(mgr.LastWriteConfirmed(), 0);  // done, but the user must not hear that the unit took it
 
     // A new address that is not valid: nothing sent, the wait runs out.
     const size_t before = Received(log, "ZEVPC2UN").size();
@@ -423,6 +425,7 @@ TEST_F(FinderManagerNet, ReadAndWriteSettings) {
     t0 = Clock::now();
     EXPECT_EQ(mgr.WriteSettings(L"10.77.1.10", kMac10W, &rec), 1);
     EXPECT_LT(SecondsSince(t0), 2.0);
+    EXPECT_EQ(mgr.LastWriteConfirmed(), 1);
     const auto written = SimLogEntries(log, "EV", "stm32-write");
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].Field("items"), "deviceName");

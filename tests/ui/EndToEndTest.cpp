@@ -67,7 +67,8 @@ TEST(EndToEnd, FindListsBothKindsAndSendsTheStm32UnitANewIP) {
 }
 
 // The settings window with a simulated unit: Read refills the pages from the unit, Write reaches it with
-// exactly the ticked items, and a unit that no longer answers gives the Read message.
+// exactly the ticked items, and a unit that no longer answers gives the Read message and, for a Write that
+// goes out unheard, the warning that it was not confirmed.
 TEST(EndToEnd, SettingsWindowReadsAndWritesAUnit) {
     zf::test::NetNsFixture net;
     ZF_NETNS_ENTER_OR_SKIP(net);
@@ -121,6 +122,13 @@ TEST(EndToEnd, SettingsWindowReadsAndWritesAUnit) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(Ws(boxes.boxes[0].text), L"Can't send configuration query to IP 10.77.1.10 or receive answer!");
     EXPECT_EQ(basic.GetDlgItem(1303).GetWindowText().str(), L"Hall");
+
+    // A Write still goes out, but nothing confirms it: the user hears exactly that.
+    boxes.boxes.clear();
+    QTest::mouseClick(settings.GetDlgItem(IDC_BUTTON_WRITE).GetWidget(), Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(Ws(boxes.boxes[1].text), UnconfirmedWriteReport(L"10.77.1.10"));
+    EXPECT_EQ(boxes.boxes[1].type, MB_OK | MB_ICONWARNING);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -78,6 +78,7 @@ public:
         writeCalls.push_back(call);
         return pRecord ? sendResult : 0;
     }
+    int LastWriteConfirmed() override { return writeConfirmed; }
     int ReadSettings(CString szIP, CString szMAC, ZevlinInfo* pOut) override {
         NoteCursor();
         readCalls.push_back({szIP, szMAC});
@@ -117,6 +118,7 @@ public:
     ZevlinList portLines;  // list with ports
     int findResult = 1;
     int sendResult = 1;
+    int writeConfirmed = 1;  // what LastWriteConfirmed says after any send
     std::vector<FindCall> findCalls;
     std::vector<RecordCall> recordCalls;
     std::vector<SendCall> sendCalls;
@@ -173,6 +175,12 @@ private:
 };
 
 inline std::wstring Ws(const CString& s) { return s.str(); }
+
+// What the user hears of a write that went out to the unit at ip but was not confirmed.
+inline std::wstring UnconfirmedWriteReport(const std::wstring& ip) {
+    return L"The configuration was sent to IP " + ip +
+           L", but the unit did not confirm it!\n\nA new search (the Find button) shows whether the unit took it.";
+}
 
 template <class T>
 T* Control(const CDialog& dlg, int id) {

@@ -293,6 +293,8 @@ TEST_F(MainDialogTest, SendNewIPAsksSendsAndReports) {
         EXPECT_EQ(boxes.boxes[0].type, MB_OKCANCEL | MB_ICONQUESTION);
         EXPECT_TRUE(fake->sendCalls.empty());
     }
+    // Unconfirmed, and still OK: the unit may confirm from its new address, where nobody listens.
+    fake->writeConfirmed = 0;
     {
         MessageBoxRecorder boxes;
         QTest::mouseClick(W(IDC_BUTTON_SEND_NEWIP), Qt::LeftButton);

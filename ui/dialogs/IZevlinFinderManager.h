@@ -26,10 +26,13 @@ public:
     // The IP text of the listed record at `nIndex` ("" when there is none); `bPorts` must be the value
     // of the search that filled the list.
     virtual CString GetRecord(int bPorts, int nIndex, CString* pszMAC, int* pbIsStm32, ZevlinInfo* pCopy) = 0;
+    // The sends below count as done when they went out (a unit that never confirms still succeeds).
     virtual int SendNewIPOrDefaults(int bStm32, CString szIP, CString szMAC, CString szNewIP) = 0;
     virtual int SendConfigFromIniFile(CString szIP, CString szMAC, CString szIniFile) = 0;
     // The 328 bytes of *pRecord as the unit's new settings; 1 when the write went out.
     virtual int WriteSettings(CString szIP, CString szMAC, const sZevSet* pRecord) = 0;
+    // 1 when the unit confirmed the last STM32 write before the wait ended, else 0.
+    virtual int LastWriteConfirmed() = 0;
     // The unit's settings into *pOut; 1 only when its answer came from szIP.
     virtual int ReadSettings(CString szIP, CString szMAC, ZevlinInfo* pOut) = 0;
 };

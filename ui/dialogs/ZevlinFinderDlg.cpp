@@ -4,6 +4,7 @@
 #include "core/Registry.h"
 #include "core/SysOut.h"
 #include "core/SystemHelpers.h"
+#include "discovery/stm32/Stm32IniConfig.h"
 #include "net/LocalNetwork.h"
 #include "ui/dialogs/AboutDlg.h"
 #include "ui/app/AppIcon.h"
@@ -15,6 +16,7 @@
 #include "ui/settings/Stm32SettingsDlg.h"
 #include "ui/app/TestSwitch.h"
 #include "ui/dialogs/UnitAddressCheck.h"
+#include "ui/dialogs/WriteReport.h"
 #include "ui/services/WaitCursor.h"
 
 #include <QDialog>
@@ -280,7 +282,7 @@ void CZevlinFinderDlg::OnButtonSendIniConfig() {
         ok = m_FinderManager->SendConfigFromIniFile(ip, mac, file);
     }
     if (ok) {
-        AfxMessageBox(L"Sending OK!", MB_OK | MB_ICONINFORMATION);
+        ReportWriteSent(ip, m_FinderManager->LastWriteConfirmed(), IniFileMovesUnit(file, ip));
     } else {
         CString report;
         report.Format(L"Can't send configuration to IP %s!", ip);

@@ -35,6 +35,7 @@ public:
     int WriteSettings(CString szIP, CString szMAC, const sZevSet* pRecord) override {
         return m_manager.WriteSettings(szIP, szMAC, pRecord);
     }
+    int LastWriteConfirmed() override { return m_manager.LastWriteConfirmed(); }
     int ReadSettings(CString szIP, CString szMAC, ZevlinInfo* pOut) override { return m_manager.ReadSettings(szIP, szMAC, pOut); }
 
 private:

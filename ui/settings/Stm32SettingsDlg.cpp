@@ -10,6 +10,7 @@
 #include "ui/dialogs/Resource.h"
 #include "ui/app/TestSwitch.h"
 #include "ui/services/WaitCursor.h"
+#include "ui/dialogs/WriteReport.h"
 #include "ui/dialogs/ZevlinFinderDlg.h"
 
 #include <cstring>
@@ -182,9 +183,8 @@ void CStm32SettingsDlg::OnWriteSettings() {
         ok = m_pMainDlg->GetFinderManager().WriteSettings(m_sZNInfo.szIP, m_sZNInfo.szMAC, m_psZevSet.get());
     }
     if (ok) {
-        CString report = L"Sending OK!";
-        if (addressChanges) report += L"\n\nClose the Settings dialog and use the Find button for a new search.";
-        AfxMessageBox(report, MB_OK | MB_ICONINFORMATION);
+        ReportWriteSent(m_sZNInfo.szIP, m_pMainDlg->GetFinderManager().LastWriteConfirmed(), addressChanges,
+                        addressChanges ? L"\n\nClose the Settings dialog and use the Find button for a new search." : L"");
     } else {
         CString report;
         report.Format(L"Can't send configuration to IP %s!", m_sZNInfo.szIP);

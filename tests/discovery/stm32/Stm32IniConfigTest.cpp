@@ -252,4 +252,25 @@ TEST(Stm32IniConfig, ADumpSentBackGivesTheAnswersFlaggedItems) {
     EXPECT_EQ(newIP, L"10.0.0.9");
 }
 
+// Whether a file moves the unit decides how its send is reported: a moved unit may confirm from its new
+// address, where no confirmation is looked for.
+TEST(Stm32IniConfig, AFileMovesTheUnitOnlyWithAnotherValidAddress) {
+    const struct {
+        const char* content;
+        bool moves;
+    } cases[] = {
+        {"deviceName = Kitchen\n", false},
+        {"ipDeviceAddress = 10.0.0.9\n", false},      // the unit's own address: it stays
+        {"ipDeviceAddress = 10.0.0.10\n", true},
+        {"ipDeviceAddress = 10.0.0.300\n", false},    // not parsed: not sent
+        {"ipDeviceAddress =\n", false},
+        {"# ipDeviceAddress = 10.0.0.10\n", false},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        EXPECT_EQ(IniFileMovesUnit(W(dir.Write("config.ini", c.content)), L"10.0.0.9"), c.moves) << c.content;
+    }
+    EXPECT_FALSE(IniFileMovesUnit(W(dir.File("none.ini")), L"10.0.0.9"));
+}
+
 } // namespace
