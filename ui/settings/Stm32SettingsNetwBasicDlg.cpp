@@ -43,12 +43,17 @@ bool CStm32SettingsNetwBasicDlg::Handles(int code) const { return code == BN_CLI
 
 void CStm32SettingsNetwBasicDlg::OnControlChanged(int id) {
     CStm32SettingsPage::OnControlChanged(id);
-    // The head fields belong to the "Network Advanced 1" page: it gets the same text, its box ticked.
+    if (!m_pSettingsDlg) return;
+    // The head fields belong to the "Network Advanced 1" page: it gets the same text, its box ticked. A
+    // head field's box the user sets here is set there too, so that what this page shows ticked is sent.
+    CStm32SettingsPage& owner = m_pSettingsDlg->m_pageExtended1;
     for (const PageItem& item : Items()) {
-        if (item.control != id || !m_pSettingsDlg) continue;
-        CStm32SettingsPage& owner = m_pSettingsDlg->m_pageExtended1;
-        owner.Edit(id).SetWindowText(Edit(id).GetWindowText());
-        owner.Check(item.box).SetCheck(BST_CHECKED);
+        if (item.control == id) {
+            owner.Edit(id).SetWindowText(Edit(id).GetWindowText());
+            owner.Check(item.box).SetCheck(BST_CHECKED);
+        } else if (item.box == id) {
+            owner.Check(id).SetCheck(Check(id).GetCheck());
+        }
     }
 }
 
