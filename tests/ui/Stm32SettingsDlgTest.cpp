@@ -1,186 +1,17 @@
 // The STM32 settings window through the main dialog, headless: a double click opens it for a unit whose
 // last answer is known; the pages show it, and Read, Write and the presets reach the scripted manager.
-#include "UiTestSupport.h"
+#include "SettingsWindowFixture.h"
 
-#include "discovery/stm32/Stm32Record.h"
 #include "support/ExpectSameZevlinInfo.h"
-#include "ui/dialogs/Resource.h"
-#include "ui/settings/Stm32SettingsDlg.h"
-#include "ui/dialogs/ZevlinFinderDlg.h"
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 
-#include <array>
-#include <cstring>
-#include <set>
-#include <string>
-#include <vector>
-
 namespace {
 
-const wchar_t* const kIP = L"10.0.0.20";
-const wchar_t* const kMAC = L"00-80-E1-0A-0B-0C";
-
-// A unit's answer with known values; some items not valid, some values no list has.
-sZevSet KnownAnswer(const char* unitName = "SeriConv") {
-    sZevSet r = ZeroZevSet();
-    SetZevTextBytes(r.keyValue, kZevKeyFromUnit);
-    r.action = 'A';
-    SetZevTextBytes(r.manufacturer, "Zevlin");
-    SetZevTextBytes(r.unitName, unitName);
-    r.headsNum = 1;
-    r.versionFW[0] = 2, r.versionFW[1] = 15;
-    r.versionHW[0] = 1, r.versionHW[1] = 0;
-    r.serialNum.Set(1234);
-    for (int i = 0; i < 12; ++i) r.stm32CpuUid[i] = static_cast<uint8_t>(0xA0 + i);
-    r.uptime.Set(3600);
-    r.passwdNeeded = 1;
-    SetZevTextBytes(r.deviceName, "Hall"), r.deviceNameFlag = 1;
-    const uint8_t ip[4] = {10, 0, 0, 20}, mask[4] = {255, 255, 255, 0}, gate[4] = {10, 0, 0, 1}, target[4] = {192, 168, 1, 5};
-    std::memcpy(r.ipDeviceAddress, ip, 4), r.ipDeviceAddressFlag = 1;
-    std::memcpy(r.ipDeviceMask, mask, 4), r.ipDeviceMaskFlag = 1;
-    std::memcpy(r.ipDeviceGate, gate, 4), r.ipDeviceGateFlag = 1;
-    r.ipDeviceDns[0] = 8;  // not valid
-    r.ipMode = 0, r.ipModeFlag = 1;
-    r.etherLink = 1, r.etherLinkFlag = 1;
-    r.listenCheck0 = 1, r.listenCheck0Flag = 1;
-    r.listenPort0.Set(10001), r.listenPort0Flag = 1;
-    r.listenPort1.Set(10002), r.listenPort1Flag = 1;
-    r.listenTimeout0.Set(30), r.listenTimeout0Flag = 1;
-    r.newTimeout0.Set(7);  // not valid
-    r.tcpAccumChars0.Set(512), r.tcpAccumChars0Flag = 1;
-    r.tcpTriggerCharCheck0 = 1, r.tcpTriggerCharCheck0Flag = 1;
-    r.tcpTriggerChar0 = 13, r.tcpTriggerChar0Flag = 1;
-    r.connMode0 = 2, r.connMode0Flag = 1;
-    r.connMode1 = 3, r.connMode1Flag = 1;
-    r.connectPort0.Set(502), r.connectPort0Flag = 1;
-    std::memcpy(r.ipConnectName0, target, 4), r.ipConnectName0Flag = 1;
-    r.serialPortMode0 = 2, r.serialPortMode0Flag = 1;
-    r.dataBaudRate0.Set(14400), r.dataBaudRate0Flag = 1;
-    r.dataBaudRate1.Set(0), r.dataBaudRate1Flag = 1;
-    r.dataBits0 = 9, r.dataBits0Flag = 1;
-    r.dataBits1 = 7, r.dataBits1Flag = 1;
-    r.dataParity0 = 5, r.dataParity0Flag = 1;
-    r.stopBits0 = 0, r.stopBits0Flag = 1;
-    r.flowControl0 = 1, r.flowControl0Flag = 1;
-    r.systemCommand = 0, r.systemCommandFlag = 1;
-    r.exceptionAction = 1, r.exceptionActionFlag = 1;
-    r.answerAttempts = 3;
-    r.reserved1[0] = 1, r.reserved1[1] = 2, r.reserved1Flag = 1;
-    return r;
-}
-
-ZevlinInfo UnitWith(const sZevSet& answer, const wchar_t* ip = kIP, int twoHeads = 0) {
-    ZevlinInfo unit = MakeZevlinInfoFromAnswer(answer, ip);
-    unit.szMAC = kMAC;
-    unit.bnIsHalvoria = twoHeads;
-    return unit;
-}
-
-// The keys of the items whose flag byte is set.
-std::set<std::string> FlagsSet(const sZevSet& rec) {
-    int count = 0;
-    const ZevSetItem* items = GetZevSetItems(&count);
-    std::set<std::string> keys;
-    for (int i = 0; i < count; ++i) {
-        if (ZevBytes(rec)[items[i].flagOffset()]) keys.insert(items[i].key);
-    }
-    return keys;
-}
-
-class SettingsWindowTest : public ::testing::Test {
-protected:
-    // The main dialog lists `units`; line `line` is double-clicked.
-    void Open(const std::vector<ZevlinInfo>& units, int line = 0) {
-        auto manager = std::make_unique<FakeFinderManager>();
-        fake = manager.get();
-        for (const ZevlinInfo& u : units) fake->units.push_back(u);
-        main = std::make_unique<CZevlinFinderDlg>(std::move(manager), ZevlinFinderDlgServices{});
-        main->Create();
-        main->GetDialog()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main->GetDialog()));
-        QTest::mouseClick(main->GetDlgItem(IDC_BUTTON_FIND).GetWidget(), Qt::LeftButton);
-        DoubleClick(line);
-    }
-    void DoubleClick(int line) {
-        ClickLine(Control<QListWidget>(*main, IDC_LIST_DEVICES), line, true);
-        ASSERT_NE(Window(), nullptr);
-    }
-    void TearDown() override {
-        if (fake) {
-            EXPECT_EQ(fake->callsWithoutWaitCursor, 0);
-        }
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        main.reset();
-    }
-
-    CStm32SettingsDlg& S() { return *main->GetSettingsDlg(); }
-    std::array<CStm32SettingsPage*, 5> Pages() {
-        return {&S().m_pageBasic, &S().m_pageExtended1, &S().m_pageExtended2, &S().m_pageSerial, &S().m_pageService};
-    }
-    // What the pages show: every text, list position and check box, page by page.
-    std::vector<std::string> Shown() {
-        std::vector<std::string> shown;
-        for (CStm32SettingsPage* page : Pages()) {
-            for (QLineEdit* edit : page->GetDialog()->findChildren<QLineEdit*>())
-                shown.push_back(std::to_string(CWnd(edit).GetDlgCtrlID()) + " text " + edit->text().toStdString());
-            for (QComboBox* combo : page->GetDialog()->findChildren<QComboBox*>())
-                shown.push_back(std::to_string(CWnd(combo).GetDlgCtrlID()) + " at " + std::to_string(combo->currentIndex()));
-            for (QCheckBox* box : page->GetDialog()->findChildren<QCheckBox*>())
-                shown.push_back(std::to_string(CWnd(box).GetDlgCtrlID()) + (box->isChecked() ? " ticked" : " clear"));
-        }
-        return shown;
-    }
-    // The page's check boxes that are ticked.
-    std::set<int> TickedBoxes(CStm32SettingsPage& page) {
-        std::set<int> ticked;
-        for (QCheckBox* box : page.GetDialog()->findChildren<QCheckBox*>()) {
-            if (box->isChecked()) ticked.insert(CWnd(box).GetDlgCtrlID());
-        }
-        return ticked;
-    }
-    QDialog* Window() { return main->GetSettingsDlg() ? main->GetSettingsDlg()->GetDialog() : nullptr; }
-    std::wstring Text(CStm32SettingsPage& page, int id) { return page.GetDlgItem(id).GetWindowText().str(); }
-    bool Ticked(CStm32SettingsPage& page, int box) { return page.Check(box).GetCheck() == BST_CHECKED; }
-    bool Enabled(CStm32SettingsPage& page, int id) { return page.GetDlgItem(id).IsWindowEnabled(); }
-    // Types into a page's edit as the user does: the old text goes, the new one is typed.
-    void Type(CStm32SettingsPage& page, int id, const char* text) {
-        auto* edit = qobject_cast<QLineEdit*>(page.GetDlgItem(id).GetWidget());
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
-    }
-    void Choose(CStm32SettingsPage& page, int id, int index) {
-        auto* combo = qobject_cast<QComboBox*>(page.GetDlgItem(id).GetWidget());
-        ASSERT_NE(combo, nullptr);
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);  // as a choice from the open list
-    }
-    void Click(int id) { QTest::mouseClick(S().GetDlgItem(id).GetWidget(), Qt::LeftButton); }
-    // Write, answered OK; the record the manager got.
-    sZevSet Write() {
-        MessageBoxRecorder boxes;
-        const size_t before = fake->writeCalls.size();
-        Click(IDC_BUTTON_WRITE);
-        EXPECT_EQ(fake->writeCalls.size(), before + 1);
-        lastBoxes = boxes.boxes;
-        return fake->writeCalls.empty() ? ZeroZevSet() : fake->writeCalls.back().record;
-    }
-
-    FakeFinderManager* fake = nullptr;
-    std::unique_ptr<CZevlinFinderDlg> main;
-    std::vector<MessageBoxRecorder::Box> lastBoxes;
-};
+using namespace settings_window;
 
 TEST_F(SettingsWindowTest, ShowsTheUnitsLastAnswer) {
     Open({UnitWith(KnownAnswer())});
@@ -415,10 +246,69 @@ TEST_F(SettingsWindowTest, BasicPageNameModeAndMirroredHeadFields) {
     const sZevSet sent = Write();
     EXPECT_EQ(sent.ipMode, 0);
     EXPECT_EQ(sent.ipModeFlag, 0);
-    // A field left empty in an address control is sent as 0.
-    auto* gate = dynamic_cast<IPAddressWidget*>(basic.GetDlgItem(1315).GetWidget());
-    gate->Field(2)->clear();
-    EXPECT_EQ(Write().ipDeviceGate[2], 0);
+}
+
+TEST_F(SettingsWindowTest, AddressFieldsKeepWhatWasTypedAndWriteRefusesWhatIsNoAddress) {
+    const ZevlinInfo unit = UnitWith(KnownAnswer());
+    Open({unit});
+    CStm32SettingsPage& basic = S().m_pageBasic;
+    const struct {
+        int control;
+        std::array<const char*, 4> fields;
+        const wchar_t* refusal;
+    } refused[] = {
+        {1311, {"10", "71", "0", "300"}, L"The new IP address 10.71.0.300 is not valid: each of its four numbers must be from 0 to 255."},
+        {1311, {"10", "71", "", "5"}, L"The new IP address 10.71..5 is not complete: fill in all four fields."},
+        {1311, {"0", "71", "0", "5"}, L"The new IP address 0.71.0.5 can't be given to a unit: addresses 0.x.x.x are not unit addresses."},
+        {1311, {"127", "0", "0", "9"},
+         L"The new IP address 127.0.0.9 can't be given to a unit: addresses 127.x.x.x are the computer's own loopback."},
+        {1311, {"224", "0", "0", "1"},
+         L"The new IP address 224.0.0.1 can't be given to a unit: addresses from 224.0.0.0 up are multicast or reserved."},
+        {1313, {"255", "255", "300", "0"}, L"The subnet mask 255.255.300.0 is not valid: each of its four numbers must be from 0 to 255."},
+        {1315, {"10", "0", "", "1"}, L"The gateway 10.0..1 is not complete: fill in all four fields."},
+        {1317, {"", "", "", ""}, L"The DNS server ... is not complete: fill in all four fields."},
+        {1317, {"999", "8", "8", "8"}, L"The DNS server 999.8.8.8 is not valid: each of its four numbers must be from 0 to 255."},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(Ws(r.refusal).size());
+        S().ShowForDevice(&unit);
+        TypeAddress(basic, r.control, r.fields);
+        const std::wstring typed = Text(basic, r.control);
+        const std::vector<std::string> shown = Shown();
+        MessageBoxRecorder boxes;
+        Click(IDC_BUTTON_WRITE);
+        ASSERT_EQ(boxes.boxes.size(), 1u);  // no question: the refusal alone
+        EXPECT_EQ(Ws(boxes.boxes[0].text), r.refusal);
+        EXPECT_EQ(Ws(boxes.boxes[0].caption), L"ZevlinFinder");
+        EXPECT_EQ(boxes.boxes[0].type, MB_OK | MB_ICONWARNING);
+        EXPECT_TRUE(fake->writeCalls.empty());
+        EXPECT_EQ(Shown(), shown);
+        EXPECT_EQ(Text(basic, r.control), typed);  // the field still shows what was typed
+    }
+
+    // The other addresses only need to be addresses; each goes as typed, with its flag.
+    S().ShowForDevice(&unit);
+    TypeAddress(basic, 1313, {"255", "255", "255", "255"});
+    TypeAddress(basic, 1315, {"224", "0", "0", "1"});
+    TypeAddress(basic, 1317, {"0", "0", "0", "0"});
+    sZevSet sent = Write();
+    EXPECT_EQ(std::vector<int>(sent.ipDeviceMask, sent.ipDeviceMask + 4), (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_EQ(std::vector<int>(sent.ipDeviceGate, sent.ipDeviceGate + 4), (std::vector<int>{224, 0, 0, 1}));
+    EXPECT_EQ(std::vector<int>(sent.ipDeviceDns, sent.ipDeviceDns + 4), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(FlagsSet(sent), (std::set<std::string>{"deviceName", "ipDeviceMask", "ipDeviceGate", "ipDeviceDns"}));
+
+    // Unticked addresses are neither checked nor sent: an empty field reads as 0, a number above 255
+    // makes no address at all.
+    S().ShowForDevice(&unit);
+    TypeAddress(basic, 1311, {"10", "71", "0", "300"});
+    TypeAddress(basic, 1315, {"10", "0", "", "7"});
+    basic.Check(1355).SetCheck(BST_UNCHECKED);
+    basic.Check(1357).SetCheck(BST_UNCHECKED);
+    sent = Write();
+    EXPECT_EQ(Ws(lastBoxes[0].text), L"Are you sure to send new config to IP 10.0.0.20?");
+    EXPECT_EQ(FlagsSet(sent), (std::set<std::string>{"deviceName"}));
+    EXPECT_EQ(std::vector<int>(sent.ipDeviceAddress, sent.ipDeviceAddress + 4), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<int>(sent.ipDeviceGate, sent.ipDeviceGate + 4), (std::vector<int>{10, 0, 0, 7}));
 }
 
 TEST_F(SettingsWindowTest, AdvancedPagesClampAndConvert) {

@@ -5,34 +5,13 @@
 #include "core/TextHelpers.h"
 #include "core/ValueConversion.h"
 #include "net/AddressText.h"
+#include "net/TypedValues.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QStyle>
-
-#include <climits>
-
-namespace {
-
-// One "%d" field of the runtime's formatted scan: white space, an optional sign, decimal digits.
-bool ScanDecimal(const CString& text, int& pos, long long& value) {
-    while (text[pos] == L' ' || (text[pos] >= L'\t' && text[pos] <= L'\r')) ++pos;
-    bool negative = false;
-    if (text[pos] == L'+' || text[pos] == L'-') negative = text[pos++] == L'-';
-    int digits = 0;
-    long long v = 0;
-    while (text[pos] >= L'0' && text[pos] <= L'9') {
-        if (v < LLONG_MAX / 100) v = v * 10 + (text[pos] - L'0');
-        ++pos;
-        ++digits;
-    }
-    value = negative ? -v : v;
-    return digits > 0;
-}
-
-} // namespace
 
 CString GetListSelText(CListBox* pList) {
     if (!pList) return CString();
@@ -158,31 +137,13 @@ void SetWindowByteListText(CWnd* pWnd, const BYTE* pbyList, int nCount) {
 }
 
 void GetWindowIpBytes(CWnd* pWnd, BYTE* pbyIP) {
-    if (!pbyIP) return;
-    const CString text = pWnd ? pWnd->GetWindowText() : CString();
-    long long v[4] = {};
-    int pos = 0;
-    bool ok = true;
-    for (int i = 0; i < 4 && ok; ++i) {
-        if (i > 0) ok = text[pos] == L'.' ? (++pos, true) : false;
-        ok = ok && ScanDecimal(text, pos, v[i]) && v[i] >= 0 && v[i] <= 255;
-    }
-    for (int i = 0; i < 4; ++i) pbyIP[i] = ok ? static_cast<BYTE>(v[i]) : 0;
+    if (pbyIP) ReadDottedIPv4Bytes(pWnd ? pWnd->GetWindowText() : CString(), pbyIP);
 }
 
 void GetWindowMacBytes(CWnd* pWnd, BYTE* pbyMAC) {
-    if (!pbyMAC) return;
-    const CString text = pWnd ? pWnd->GetWindowText() : CString();
-    if (!ParseMacText(text, pbyMAC)) {
-        for (int i = 0; i < 6; ++i) pbyMAC[i] = 0xFF;
-    }
+    if (pbyMAC) ReadMacBytesOrNone(pWnd ? pWnd->GetWindowText() : CString(), pbyMAC);
 }
 
 int GetWindowByteList(CWnd* pWnd, BYTE* pbyList, int nCount) {
-    const CString text = pWnd ? pWnd->GetWindowText() : CString();
-    if (!pbyList || nCount <= 0) return -1;
-    std::vector<int> values(static_cast<size_t>(nCount), 0);
-    const int n = ParseIntListIntoRange(text, values.data(), nCount, 0, 0, -1, FALSE, L',');
-    for (int i = 0; i < nCount; ++i) pbyList[i] = static_cast<BYTE>(values[static_cast<size_t>(i)] & 0xFF);
-    return n;
+    return ReadByteList(pWnd ? pWnd->GetWindowText() : CString(), pbyList, nCount);
 }

@@ -1,6 +1,7 @@
 #include "ui/controls/Dialog.h"
 
 #include "ui/controls/Button.h"
+#include "ui/controls/Edit.h"
 #include "ui/controls/IPAddressCtrl.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/QtText.h"
@@ -183,6 +184,7 @@ void CDialog::BuildControl(const DlgControl& c, std::vector<QWidget*>& tabOrder,
         edit->setReadOnly(c.style & kCtlReadOnly);
         if (c.style & kCtlPassword) edit->setEchoMode(QLineEdit::Password);
         if (c.style & kCtlRight) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        ShowTextFromItsStart(edit);
         w = edit;
         break;
     }
@@ -224,6 +226,7 @@ void CDialog::BuildControl(const DlgControl& c, std::vector<QWidget*>& tabOrder,
         combo->setInsertPolicy(QComboBox::NoInsert);
         if (combo->isEditable()) combo->setCompleter(nullptr);  // what is typed stays as typed
         combo->setCurrentIndex(-1);
+        ShowTextFromItsStart(combo);
         w = combo;
         break;
     }

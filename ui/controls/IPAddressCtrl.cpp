@@ -1,5 +1,8 @@
 #include "ui/controls/IPAddressCtrl.h"
 
+#include "net/TypedValues.h"
+#include "ui/controls/QtText.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -96,10 +99,7 @@ void IPAddressWidget::SetAddress(const std::array<int, 4>& fields) {
 void IPAddressWidget::ClearAddress() { SetFieldsQuietly({}); }
 
 void IPAddressWidget::GetTypedFields(std::array<int, 4>& fields) const {
-    for (size_t i = 0; i < 4; ++i) {
-        const QString t = m_fields[i]->text();
-        fields[i] = t.isEmpty() ? -1 : t.toInt();
-    }
+    for (size_t i = 0; i < 4; ++i) fields[i] = ReadAddressField(FromQString(m_fields[i]->text()));
 }
 
 bool IPAddressWidget::IsBlank() const {

@@ -165,7 +165,7 @@ const DlgTemplate& NetwExtended1PageTemplate() {
             {4013, S, L"INCOMING TCP SETTINGS ", 8, 20, 160, 13, kCtlCenter},
             {3001, G, L"Head 1", 176, 23, 90, 226, 0},
             {3018, G, L"Head 2", 279, 23, 90, 225, 0},
-            {1336, S, L"Want Write:", 224, 15, 40, 8, 0},
+            {1336, S, L"Want Write:", 224, 20, 40, 8, 0},
             {4009, S, L"Listening port", 12, 53, 160, 8, 0},
             {3021, E, L"", 288, 53, 40, 14, kEd},
             {3003, E, L"", 184, 53, 40, 14, kEd},
@@ -221,7 +221,7 @@ const DlgTemplate& NetwExtended2PageTemplate() {
         IDD_PAGE_NETW_EXTENDED2, L"", 380, 310, L"MS Shell Dlg", 8, kDlgChild,
         {
             {3300, G, L"Network", 4, 7, 369, 301, 0},
-            {1336, S, L"Want Write:", 224, 15, 40, 8, 0},
+            {1336, S, L"Want Write:", 224, 20, 40, 8, 0},
             {3001, G, L"Head 1", 176, 23, 90, 191, 0},
             {3018, G, L"Head 2", 279, 23, 90, 190, 0},
             {4014, S, L"Connect on network port", 12, 55, 160, 8, 0},
@@ -275,7 +275,7 @@ const DlgTemplate& SerialPageTemplate() {
         IDD_PAGE_SERIAL, L"", 380, 310, L"MS Shell Dlg", 8, kDlgChild,
         {
             {4055, G, L"Serial", 4, 7, 369, 150, 0},
-            {1336, S, L"Want Write:", 224, 15, 40, 8, 0},
+            {1336, S, L"Want Write:", 224, 20, 40, 8, 0},
             {3001, G, L"Head 1", 176, 23, 90, 124, 0},
             {3018, G, L"Head 2", 279, 23, 90, 125, 0},
             {4076, S, L"Data Baud Rate", 12, 58, 160, 8, 0},

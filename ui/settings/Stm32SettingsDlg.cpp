@@ -161,6 +161,13 @@ void CStm32SettingsDlg::OnWriteSettings() {
         AfxMessageBox(L"Can't send configuration!", MB_OK | MB_ICONERROR);
         return;
     }
+    // A field that cannot go as typed is refused before anything is collected or asked.
+    for (CStm32SettingsPage* page : Pages()) {
+        if (const CString refusal = page->WhyNotSendable(); !refusal.IsEmpty()) {
+            AfxMessageBox(refusal, MB_OK | MB_ICONWARNING);
+            return;
+        }
+    }
     *m_psZevSet = ZeroZevSet();
     for (CStm32SettingsPage* page : Pages()) page->CollectIntoRecord();
 

@@ -2,12 +2,14 @@
 
 #include "core/TextConversion.h"
 #include "net/AddressText.h"
+#include "net/TypedValues.h"
 #include "ui/controls/ControlValues.h"
 #include "ui/dialogs/DialogTemplates.h"
+#include "ui/dialogs/UnitAddressCheck.h"
 #include "ui/settings/SettingsPageControls.h"
 #include "ui/settings/Stm32SettingsDlg.h"
 
-#include <cstring>
+#include <algorithm>
 
 CStm32SettingsNetwBasicDlg::CStm32SettingsNetwBasicDlg() : CStm32SettingsPage(NetwBasicPageTemplate()) {
     // The head fields: shown here as on the "Network Advanced 1" page, but taken only by that page
@@ -41,12 +43,17 @@ bool CStm32SettingsNetwBasicDlg::Handles(int code) const { return code == BN_CLI
 
 void CStm32SettingsNetwBasicDlg::OnControlChanged(int id) {
     CStm32SettingsPage::OnControlChanged(id);
-    // The head fields belong to the "Network Advanced 1" page: it gets the same text, its box ticked.
+    if (!m_pSettingsDlg) return;
+    // The head fields belong to the "Network Advanced 1" page: it gets the same text, its box ticked. A
+    // head field's box the user sets here is set there too, so that what this page shows ticked is sent.
+    CStm32SettingsPage& owner = m_pSettingsDlg->m_pageExtended1;
     for (const PageItem& item : Items()) {
-        if (item.control != id || !m_pSettingsDlg) continue;
-        CStm32SettingsPage& owner = m_pSettingsDlg->m_pageExtended1;
-        owner.Edit(id).SetWindowText(Edit(id).GetWindowText());
-        owner.Check(item.box).SetCheck(BST_CHECKED);
+        if (item.control == id) {
+            owner.Edit(id).SetWindowText(Edit(id).GetWindowText());
+            owner.Check(item.box).SetCheck(BST_CHECKED);
+        } else if (item.box == id) {
+            owner.Check(id).SetCheck(Check(id).GetCheck());
+        }
     }
 }
 
@@ -95,26 +102,54 @@ void CStm32SettingsNetwBasicDlg::FillFromDevice() {
     EnableControls({3031}, listens1 && rec.tcpTriggerCharCheck1 && rec.tcpTriggerCharCheck1Flag);
 }
 
+std::array<int, 4> CStm32SettingsNetwBasicDlg::TypedFields(int control) {
+    std::array<int, 4> fields{};
+    Ip(control).GetTypedFields(fields);
+    return fields;
+}
+
 void CStm32SettingsNetwBasicDlg::TakeAddress(int control, int box, uint8_t* bytes, uint8_t& flag) {
-    const CString text = GetIpControlText(&Ip(control), nullptr);
-    int values[4] = {};
-    int last = -1;
-    const bool valid = ParseIPv4Text(text, values, &last) != 0;
-    if (valid) {
-        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(values[i]);
+    // Blank fields read as 0; an address with a number above 255 is none. Neither goes with its flag:
+    // Write refuses a ticked one before collecting (WhyNotSendable).
+    const std::array<int, 4> fields = TypedFields(control);
+    const TypedAddress typed = CheckTypedAddress(fields);
+    for (int i = 0; i < 4; ++i) {
+        const int field = fields[static_cast<size_t>(i)];
+        bytes[i] = typed == TypedAddress::OutOfRange ? 0 : static_cast<uint8_t>(std::max(field, 0));
     }
-    flag = valid && IsChecked(&Check(box)) ? 1 : 0;
+    flag = typed == TypedAddress::Complete && IsChecked(&Check(box)) ? 1 : 0;
+}
+
+CString CStm32SettingsNetwBasicDlg::WhyNotSendable() {
+    const struct {
+        int control, box;
+        const wchar_t* name;
+    } addresses[] = {{1313, 1356, L"subnet mask"}, {1315, 1357, L"gateway"}, {1317, 1358, L"DNS server"}};
+    // The unit's own address: the rules of every address a unit is given.
+    if (IsChecked(&Check(1355))) {
+        const CString why = WhyNotAUnitAddress(TypedFields(1311), Ip(1311).GetWindowText());
+        if (!why.IsEmpty()) return why;
+    }
+    for (const auto& a : addresses) {
+        if (!IsChecked(&Check(a.box))) continue;
+        CString why;
+        switch (CheckTypedAddress(TypedFields(a.control))) {
+        case TypedAddress::Incomplete:
+            why.Format(L"The %s %s is not complete: fill in all four fields.", a.name, Ip(a.control).GetWindowText());
+            return why;
+        case TypedAddress::OutOfRange:
+            why.Format(L"The %s %s is not valid: each of its four numbers must be from 0 to 255.", a.name,
+                       Ip(a.control).GetWindowText());
+            return why;
+        case TypedAddress::Complete: break;
+        }
+    }
+    return CString();
 }
 
 CString CStm32SettingsNetwBasicDlg::NameThatFits() {
     // At most 19 bytes of UTF-8 and the terminator: whole characters are dropped from the end until it fits.
-    CString name = Edit(1303).GetWindowText();
-    while (Utf8LengthOf(name) > static_cast<int>(sizeof(sZevSet::deviceName))) {
-        int cut = name.GetLength() - 1;
-        if (cut > 0 && name[cut] >= 0xDC00 && name[cut] <= 0xDFFF) --cut;  // the whole surrogate pair
-        name = name.Left(cut);
-    }
-    return name;
+    return CutToUtf8Field(Edit(1303).GetWindowText(), static_cast<int>(sizeof(sZevSet::deviceName)));
 }
 
 void CStm32SettingsNetwBasicDlg::ShowWhatIsSent() { Edit(1303).SetWindowText(NameThatFits()); }

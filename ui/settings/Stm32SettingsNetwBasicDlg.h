@@ -6,6 +6,8 @@
 
 #include "ui/settings/Stm32SettingsPage.h"
 
+#include <array>
+
 class CStm32SettingsNetwBasicDlg : public CStm32SettingsPage {
 public:
     CStm32SettingsNetwBasicDlg();
@@ -13,6 +15,8 @@ public:
     void FillFromDevice() override;
     void CollectIntoRecord() override;
     void ShowWhatIsSent() override;
+    // A ticked address with a blank field or a number above 255, or a unit address no unit can have.
+    CString WhyNotSendable() override;
 
 protected:
     void InitCombos() override;
@@ -23,6 +27,8 @@ private:
     void ShowPositionOrUnknown(int combo, int current, int box, BYTE value, BYTE valid);
     void ShowAddressOrUnknown(int control, int current, int box, const uint8_t* bytes, BYTE valid);
     void TakeAddress(int control, int box, uint8_t* bytes, uint8_t& flag);
+    // The address control's fields as typed (-1 for a blank one, numbers above 255 as they stand).
+    std::array<int, 4> TypedFields(int control);
     // The device name as it is sent: cut to whole characters that fit the record's field.
     CString NameThatFits();
 };

@@ -66,6 +66,9 @@ public:
     // from what the page holds (here: nothing). Collecting changes nothing visible, so a write the user
     // cancels leaves the page as it was.
     virtual void ShowWhatIsSent() {}
+    // Why the page cannot be sent as it stands, as a sentence for the user naming the field and what it
+    // holds; empty when it can (here: always).
+    virtual CString WhyNotSendable() { return CString(); }
 
     // The "Want Write" box of a control, from the item table or the boxes of controls outside it; 0 for
     // a control without one.
