@@ -7,6 +7,9 @@
 
 #include <array>
 
-// Why the four typed fields (-1 for a blank field) are no address a unit can take, as a sentence for
-// the user naming `szShown`, the address as the control shows it; empty when the address is fine.
+// Why the four typed fields (-1 for a blank field) are no complete address, as a sentence for the user
+// naming the field (`szField`, e.g. "gateway") and `szShown`, the address as the control shows it; empty
+// when all four are numbers of 0 to 255.
+CString WhyNotAnAddress(const wchar_t* szField, const std::array<int, 4>& fields, const CString& szShown);
+// The same for the unit's own new address, which must also be one a unit can be reached at.
 CString WhyNotAUnitAddress(const std::array<int, 4>& fields, const CString& szShown);

@@ -132,17 +132,8 @@ CString CStm32SettingsNetwBasicDlg::WhyNotSendable() {
     }
     for (const auto& a : addresses) {
         if (!IsChecked(&Check(a.box))) continue;
-        CString why;
-        switch (CheckTypedAddress(TypedFields(a.control))) {
-        case TypedAddress::Incomplete:
-            why.Format(L"The %s %s is not complete: fill in all four fields.", a.name, Ip(a.control).GetWindowText());
-            return why;
-        case TypedAddress::OutOfRange:
-            why.Format(L"The %s %s is not valid: each of its four numbers must be from 0 to 255.", a.name,
-                       Ip(a.control).GetWindowText());
-            return why;
-        case TypedAddress::Complete: break;
-        }
+        const CString why = WhyNotAnAddress(a.name, TypedFields(a.control), Ip(a.control).GetWindowText());
+        if (!why.IsEmpty()) return why;
     }
     return CString();
 }
