@@ -4,6 +4,7 @@
 #include "core/TextConversion.h"
 #include "core/TextHelpers.h"
 #include "net/AddressText.h"
+#include "net/AnswerBuffer.h"
 #include "net/LocalNetwork.h"
 #include "platform/posix/ThreadHelpers.h"
 
@@ -12,9 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string_view>
-#include <vector>
 
 namespace {
 // Constant-initialised and never destroyed: an exchange or close on another thread may still hold them
@@ -62,6 +61,84 @@ int FailNotWritable(SOCKET sock) {
     return 0;
 }
 
+// An overall limit on a read or an exchange, on the tick clock from its construction.
+class CDeadline {
+public:
+    explicit CDeadline(long long nMs) : m_start(GetTickCount()), m_ms(static_cast<DWORD>(std::clamp<long long>(nMs, 0, INT32_MAX))) {}
+
+    int Ms() const { return static_cast<int>(m_ms); }
+    bool Passed() const { return GetTickCount() - m_start >= m_ms; }
+    // Milliseconds left, 0 once it has passed.
+    int Left() const {
+        const DWORD elapsed = GetTickCount() - m_start;
+        return elapsed >= m_ms ? 0 : static_cast<int>(m_ms - elapsed);
+    }
+    // A wait of nMs cut to what is left (both without deadline: nMs).
+    static int Cut(int nMs, const CDeadline* pDeadline) { return pDeadline ? std::min(nMs, pDeadline->Left()) : nMs; }
+    // Fails an operation that ran out of time: the socket error says so.
+    static int Fail() {
+        WSASetLastError(WSAETIMEDOUT);
+        return 0;
+    }
+
+private:
+    DWORD m_start;
+    DWORD m_ms;
+};
+
+// ConnectForClient, each attempt and the pauses between them ending by pDeadline (may be null).
+int ConnectWithin(SOCKET sock, const CString& szIp, int nPort, int nTries, const CDeadline* pDeadline) {
+    if (nPort <= 0) nPort = 6666;
+    if (nTries < 0) nTries = 3;
+    if (sock == INVALID_SOCKET) {
+        WriteLnErrToLog(L"CNetBase::ConnectForClient() - predany socket je INVALID_SOCKET (IP: %s, port: %i)!", szIp, nPort);
+        return 0;
+    }
+    uint32_t addr = kBroadcast;
+    if (!IPv4TextToUint32(szIp, &addr)) {
+        if (szIp != L"255.255.255.255") return 0;
+        addr = kBroadcast;
+    }
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(nPort));
+    sa.sin_addr.s_addr = addr;
+    for (int attempts = 1;; ++attempts) {
+        if (pDeadline && pDeadline->Passed()) return CDeadline::Fail();
+        if (WsaConnect(sock, sa, CDeadline::Cut(kWsaConnectTimeoutMs, pDeadline)) == 0) return 1;
+        if (WSAGetLastError() != WSAECONNREFUSED) return 0;
+        Sleep(static_cast<DWORD>(CDeadline::Cut(200, pDeadline)));
+        if (attempts >= nTries) return 0;
+    }
+}
+
+// Send, ending by pDeadline (may be null) however slowly the peer takes the bytes.
+int SendWithin(SOCKET sock, const void* pData, int nLen, const CDeadline* pDeadline) {
+    if (sock == INVALID_SOCKET) {
+        WriteLnErrToLog(L"CNetBase::Send() - predany socket je INVALID_SOCKET!");
+        return 0;
+    }
+    if (nLen < 0 || (!pData && nLen > 0)) return 0;
+    const auto* p = static_cast<const BYTE*>(pData);
+    int sent = 0;
+    // The message goes out in as many pieces as the socket takes, each after the socket became writable
+    // within 200 ms; it counts as sent only when the whole of it went out. A peer that stops reading thus
+    // ends the send after 200 ms without progress instead of blocking the caller for ever.
+    do {
+        if (pDeadline && pDeadline->Passed()) return CDeadline::Fail();
+        int writable = 0;
+        if (!CNetBase::IsWritable(sock, &writable, CDeadline::Cut(200, pDeadline))) return 0;
+        if (!writable) return pDeadline && pDeadline->Passed() ? CDeadline::Fail() : FailNotWritable(sock);
+        const int n = WsaSend(sock, p + sent, nLen - sent, true);
+        if (n == SOCKET_ERROR) {
+            if (WSAGetLastError() == WSAEWOULDBLOCK) continue;
+            return 0;
+        }
+        sent += n;
+    } while (sent < nLen);
+    return 1;
+}
+
 } // namespace
 
 CNetBase::CNetBase() {
@@ -105,27 +182,7 @@ int CNetBase::CreateSocket(SOCKET* pSock, int bUdp, int nTimeoutMs) {
 }
 
 int CNetBase::ConnectForClient(SOCKET sock, const CString& szIp, int nPort, int nTries) {
-    if (nPort <= 0) nPort = 6666;
-    if (nTries < 0) nTries = 3;
-    if (sock == INVALID_SOCKET) {
-        WriteLnErrToLog(L"CNetBase::ConnectForClient() - predany socket je INVALID_SOCKET (IP: %s, port: %i)!", szIp, nPort);
-        return 0;
-    }
-    uint32_t addr = kBroadcast;
-    if (!IPv4TextToUint32(szIp, &addr)) {
-        if (szIp != L"255.255.255.255") return 0;
-        addr = kBroadcast;
-    }
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(nPort));
-    sa.sin_addr.s_addr = addr;
-    for (int attempts = 1;; ++attempts) {
-        if (WsaConnect(sock, sa) == 0) return 1;
-        if (WSAGetLastError() != WSAECONNREFUSED) return 0;
-        Sleep(200);
-        if (attempts >= nTries) return 0;
-    }
+    return ConnectWithin(sock, szIp, nPort, nTries, nullptr);
 }
 
 int CNetBase::ConnectForServer(SOCKET sock, int nPort, int bListen, int nRecvBufSize) {
@@ -236,30 +293,7 @@ int CNetBase::Listen(SOCKET sock) {
     return WsaListen(sock, SOMAXCONN) == 0 ? 1 : 0;
 }
 
-int CNetBase::Send(SOCKET sock, const void* pData, int nLen) {
-    if (sock == INVALID_SOCKET) {
-        WriteLnErrToLog(L"CNetBase::Send() - predany socket je INVALID_SOCKET!");
-        return 0;
-    }
-    if (nLen < 0 || (!pData && nLen > 0)) return 0;
-    const auto* p = static_cast<const BYTE*>(pData);
-    int sent = 0;
-    // The message goes out in as many pieces as the socket takes, each after the socket became writable
-    // within 200 ms; it counts as sent only when the whole of it went out. A peer that stops reading thus
-    // ends the send after 200 ms without progress instead of blocking the caller for ever.
-    do {
-        int writable = 0;
-        if (!IsWritable(sock, &writable, 200)) return 0;
-        if (!writable) return FailNotWritable(sock);
-        const int n = WsaSend(sock, p + sent, nLen - sent, true);
-        if (n == SOCKET_ERROR) {
-            if (WSAGetLastError() == WSAEWOULDBLOCK) continue;
-            return 0;
-        }
-        sent += n;
-    } while (sent < nLen);
-    return 1;
-}
+int CNetBase::Send(SOCKET sock, const void* pData, int nLen) { return SendWithin(sock, pData, nLen, nullptr); }
 
 int CNetBase::Receive(SOCKET sock, void* pBuffer, int nSize) {
     if (sock == INVALID_SOCKET) {
@@ -410,50 +444,98 @@ namespace {
 
 constexpr int kAnswerBufferBytes = 2048;
 constexpr int kDefaultAnswerTimeoutMs = 1200;
-constexpr int kDefaultGrowBy = 4096;
+// The longest a read or a whole exchange may take, however the peer trickles its bytes: far above any
+// real answer (a unit answers within a second), short enough that no peer holds the send lock for long.
+constexpr int kExchangeLimitMs = 30000;
 constexpr char kQuorvelTerminator[] = "\x17\x03";
 
-// The text of an answer: its bytes up to the first zero byte.
-std::string_view AnswerText(const char* pData, int nLen) {
-    return std::string_view(pData, ::strnlen(pData, static_cast<size_t>(nLen)));
-}
+// The overall limit of a read whose answer may fall silent for nTimeoutMs: never less than two such
+// silences, so a caller's long time-out is still waited for.
+long long OverallLimitMs(int nTimeoutMs) { return std::max<long long>(kExchangeLimitMs, 2LL * nTimeoutMs); }
 
-// The terminators an answer is searched for: the caller's and the process-wide ones, those not empty.
-std::vector<std::string_view> Terminators(const char* pszTermin) {
-    std::vector<std::string_view> terms;
-    for (const char* t : {pszTermin, static_cast<const char*>(g_szTerminA1), static_cast<const char*>(g_szTerminA2)}) {
-        if (t && *t) terms.emplace_back(t, ::strnlen(t, sizeof g_szTerminA1 - 1));
-    }
-    return terms;
-}
-
-// Finds the terminators in an answer that grows at its end, looking at each byte only as often as the
-// longest terminator needs (a large answer is not searched again from its start after every receive).
-// The text ends at the first zero byte: once one has arrived, no later byte can complete a terminator.
-class CTerminatorSearch {
-public:
-    explicit CTerminatorSearch(const char* pszTermin) : m_terms(Terminators(pszTermin)) {}
-
-    // data holds count bytes, those before the last call unchanged.
-    bool Found(const char* data, int count) {
-        if (m_bTextEnded || m_terms.empty()) return false;
-        const auto* zero = static_cast<const char*>(std::memchr(data + m_textLen, 0, static_cast<size_t>(count) - m_textLen));
-        const size_t textLen = zero ? static_cast<size_t>(zero - data) : static_cast<size_t>(count);
-        m_bTextEnded = zero != nullptr;
-        const std::string_view text(data, textLen);
-        for (const std::string_view term : m_terms) {
-            const size_t from = m_textLen >= term.size() ? m_textLen - term.size() + 1 : 0;
-            if (text.find(term, from) != std::string_view::npos) return true;
-        }
-        m_textLen = textLen;
-        return false;
-    }
-
-private:
-    std::vector<std::string_view> m_terms;
-    size_t m_textLen = 0;
-    bool m_bTextEnded = false;
+// Why ReadResponse ended.
+enum class EReadEnd {
+    kComplete,     // terminator
+    kClosed,       // the peer closed the connection after sending something
+    kClosedEmpty,  // ... before sending anything
+    kSilent,       // nothing came for the time-out
+    kFailed,       // a readiness test or a receive failed
+    kTooLong,      // the answer would have to be cut
+    kNoMemory,     // its buffer could not grow
+    kOutOfTime,    // the overall limit passed
 };
+
+bool IsAnswer(EReadEnd end) { return end == EReadEnd::kComplete || end == EReadEnd::kClosed; }
+// Ends after which asking again is of no use: the exchange fails.
+bool EndsExchange(EReadEnd end) { return end == EReadEnd::kTooLong || end == EReadEnd::kNoMemory || end == EReadEnd::kOutOfTime; }
+
+// Receives into the answer until it ends: by a terminator or a close (1), or a failure (0).
+EReadEnd ReceiveAnswer(SOCKET sock, CAnswerBuffer* pAnswer, int nTimeoutMs, const CDeadline& deadline) {
+    const DWORD timeout = static_cast<DWORD>(nTimeoutMs);
+    DWORD lastData = GetTickCount();
+    for (int pass = 1;; ++pass) {
+        const int received = pAnswer->Count();
+        // The overall limit counts from the start, the time-out from the last data.
+        if (deadline.Passed()) {
+            WriteErrToLog(L"CNetBase::ReadResponse() - vyprsel celkovy limit %i ms pro prijem odpovedi ze socketu (uz nacteno %i B, pruchod cyklem c. %i).\n",
+                          deadline.Ms(), received, pass);
+            return EReadEnd::kOutOfTime;
+        }
+        if (GetTickCount() - lastData > timeout) {
+            WriteErrToLog(L"CNetBase::ReadResponse() - vyprsel timeout %i ms pro cekani na odpoved ze socketu (uz nacteno %i B, pruchod cyklem c. %i).\n",
+                          nTimeoutMs, received, pass);
+            return EReadEnd::kSilent;
+        }
+        int readable = 0;
+        if (!CNetBase::IsReadible(sock, &readable, CDeadline::Cut(nTimeoutMs, &deadline))) {
+            WriteErrToLog(L"CNetBase::ReadResponse() - nastala chyba pri kontrole citelnosti socketu (uz nacteno %i B, pruchod cyklem c. %i).\n",
+                          received, pass);
+            return EReadEnd::kFailed;
+        }
+        if (!readable) {
+            WriteWarnToLog(L"CNetBase::ReadResponse() - zadna data nejsou prijata, uspavam vlakno na %i ms (uz nacteno %i B, pruchod  cyklem c. %i).\n",
+                           200, received, pass);
+            Sleep(200);
+            continue;
+        }
+        const int n = CNetBase::Receive(sock, pAnswer->Room(), pAnswer->RoomSize());
+        if (n == SOCKET_ERROR) {
+            WriteLnErrToLog(L"CNetBase::ReadResponse() - nastala chyba pri cteni ze socketu (Err.kod: %i, uz nacteno %i B, pruchod cyklem c. %i).",
+                            WSAGetLastError(), received, pass);
+            return EReadEnd::kFailed;
+        }
+        if (n == 0) return received > 0 ? EReadEnd::kClosed : EReadEnd::kClosedEmpty;
+        const CAnswerBuffer::EState state = pAnswer->Took(n);
+        // Counted once the data are taken: the time a large buffer takes to grow is not the peer's silence.
+        lastData = GetTickCount();
+        switch (state) {
+        case CAnswerBuffer::EState::kOpen:
+            break;
+        case CAnswerBuffer::EState::kComplete:
+            return EReadEnd::kComplete;
+        case CAnswerBuffer::EState::kTooLong:
+            WriteErrToLog(L"CNetBase::ReadResponse() - odpoved nema konec do %i B, dal se necte (pruchod cyklem c. %i).\n", pAnswer->Count(),
+                          pass);
+            return EReadEnd::kTooLong;
+        case CAnswerBuffer::EState::kNoMemory:
+            return EReadEnd::kNoMemory;
+        }
+    }
+}
+
+// ReadResponse ending also by the deadline, with the reason it ended.
+EReadEnd ReadResponseWithin(SOCKET sock, char* pszRecBuf, int nRecBufSize, char** ppszOverflowBuf, int* pnReceived, int nTimeoutMs,
+                            int nGrowBy, const char* pszTermin, const CDeadline& deadline) {
+    CAnswerBuffer answer(pszRecBuf, nRecBufSize, nGrowBy, pszTermin);
+    const EReadEnd end = ReceiveAnswer(sock, &answer, nTimeoutMs < 0 ? kDefaultAnswerTimeoutMs : nTimeoutMs, deadline);
+    // Without an answer the overflow buffer goes again: only the part in pszRecBuf remains.
+    if (IsAnswer(end) && answer.HasOverflow()) *ppszOverflowBuf = answer.TakeOverflow().release();
+    if (pnReceived) *pnReceived = answer.Count();
+    // A caller can tell a cut answer and one out of time from any other failure.
+    if (end == EReadEnd::kTooLong) WSASetLastError(WSAEMSGSIZE);
+    if (end == EReadEnd::kOutOfTime) WSASetLastError(WSAETIMEDOUT);
+    return end;
+}
 
 bool IsResetOrAbort(int err) { return err == WSAECONNRESET || err == WSAECONNABORTED; }
 
@@ -462,7 +544,8 @@ CString BytesAsText(const void* pData, int nLen) {
     return pData && nLen > 0 ? Utf8ToCString(CStringA(static_cast<const char*>(pData), nLen)) : CString();
 }
 
-int TriesOrDefault(int nTries) { return nTries < 0 ? 3 : (nTries == 0 ? 1 : nTries); }
+// Passes (or connect attempts) of an exchange: below 0 three, otherwise as many as asked, none for 0.
+int TriesOrDefault(int nTries) { return nTries < 0 ? 3 : nTries; }
 
 // What distinguishes the exchanges with the two kinds of unit: the log lines (with "%s:%i" for the unit),
 // the default port, the answer's terminator and whether an unreadable answer fails the exchange.
@@ -496,10 +579,11 @@ constexpr UnitExchange kZevlin{
     true,
 };
 
-// Connect, send, read one answer. ppszAnswer and pnAnswerLen may be null.
+// Connect, send, read one answer, all within the exchange's overall limit. ppszAnswer and pnAnswerLen may be null.
 int ExchangeWithUnit(const UnitExchange& x, const CString& szIp, int nPort, const void* pData, int nLen, int bWantAnswer,
                      char** ppszAnswer, int* pnAnswerLen, int nTries) {
     std::lock_guard<CCriticalSection> exchange(*g_pLockSend);
+    const CDeadline deadline(kExchangeLimitMs);
     const int port = nPort <= 0 && x.nDefaultPort > 0 ? x.nDefaultPort : nPort;
     const int tries = TriesOrDefault(nTries);
     const bool withText = !x.bFailedReadIsFailure;
@@ -516,27 +600,28 @@ int ExchangeWithUnit(const UnitExchange& x, const CString& szIp, int nPort, cons
     } else {
         bool connected = false;
         for (int attempt = 1; attempt <= tries && !connected; ++attempt) {
-            connected = CNetBase::ConnectForClient(sock, szIp, port, -1) != 0;
+            connected = ConnectWithin(sock, szIp, port, -1, &deadline) != 0;
             if (!connected) WriteErrToLog(x.connectFailed, szIp, port, WSAGetLastError(), attempt, tries);
         }
         for (int pass = 1; connected && pass <= tries; ++pass) {
-            if (CNetBase::Send(sock, pData, nLen)) {
+            if (SendWithin(sock, pData, nLen, &deadline)) {
                 Sleep(100);
                 result = 1;
                 if (!bWantAnswer || !ppszAnswer) break;
                 Sleep(100);
                 char* pOverflow = nullptr;
-                const int ok = CNetBase::ReadResponse(sock, recBuf.get(), kAnswerBufferBytes, &pOverflow, &answerLen,
-                                                      kDefaultAnswerTimeoutMs, -1, x.pszTermin);
+                const EReadEnd end = ReadResponseWithin(sock, recBuf.get(), kAnswerBufferBytes, &pOverflow, &answerLen,
+                                                        kDefaultAnswerTimeoutMs, -1, x.pszTermin, deadline);
                 overflow.reset(pOverflow);
-                if (ok) break;
+                if (IsAnswer(end)) break;
                 const int err = WSAGetLastError();
                 if (withText) {
                     WriteErrToLog(x.readFailed, szIp, port, err, ShowControlChars(Utf8ToCString(CStringA(recBuf.get()))), szData);
                 } else {
                     WriteErrToLog(x.readFailed, szIp, port, err);
-                    result = 0;
                 }
+                // A converter's silence is only an empty answer; an answer cut or out of time is a failure.
+                if (x.bFailedReadIsFailure || EndsExchange(end)) result = 0;
                 recBuf[0] = 0;
                 answerLen = 0;
                 break;
@@ -566,89 +651,21 @@ int CNetBase::BufferHasTerminator(const char* pData, int nLen, const char* pszTe
     const bool haveTerminator = pData && pszTermin1 && *pszTermin1;
     if (pbHasTermin) *pbHasTermin = haveTerminator ? 1 : 0;
     if (!haveTerminator) return nLen >= kMaxAnswerBytes ? 1 : 0;
-    const std::string_view text = AnswerText(pData, nLen < 0 ? 0 : nLen);
+    const std::string_view text(pData, ::strnlen(pData, static_cast<size_t>(nLen < 0 ? 0 : nLen)));
     if (text.find(pszTermin1) != std::string_view::npos) return 1;
     return pszTermin2 && *pszTermin2 && text.find(pszTermin2) != std::string_view::npos ? 1 : 0;
 }
 
 int CNetBase::ReadResponse(SOCKET sock, char* pszRecBuf, int nRecBufSize, char** ppszOverflowBuf, int* pnReceived, int nTimeoutMs,
-                           int nGrowBy, const char* pszTermin) {
+                           int nGrowBy, const char* pszTermin, int nOverallMs) {
     if (!pszRecBuf || !ppszOverflowBuf || nRecBufSize < 2) return 0;
     if (sock == INVALID_SOCKET) {
         WriteLnErrToLog(L"CNetBase::ReadResponse() - predany socket je INVALID_SOCKET!");
         return 0;
     }
-    const DWORD timeout = static_cast<DWORD>(nTimeoutMs < 0 ? kDefaultAnswerTimeoutMs : nTimeoutMs);
-    long long growBy = nGrowBy < 0 ? kDefaultGrowBy : nGrowBy;
-    std::unique_ptr<char[]> overflow;
-    char* work = pszRecBuf;
-    long long size = nRecBufSize;
-    int received = 0;
-    work[0] = 0;
-    DWORD start = GetTickCount();
-    int pass = 0;
-    int result = 0;
-    CTerminatorSearch search(pszTermin);
-    for (;;) {
-        ++pass;
-        if (GetTickCount() - start > timeout) {
-            WriteErrToLog(L"CNetBase::ReadResponse() - vyprsel timeout %i ms pro cekani na odpoved ze socketu (uz nacteno %i B, pruchod cyklem c. %i).\n",
-                          static_cast<int>(timeout), received, pass);
-            break;
-        }
-        int readable = 0;
-        if (!IsReadible(sock, &readable, static_cast<int>(timeout))) {
-            WriteErrToLog(L"CNetBase::ReadResponse() - nastala chyba pri kontrole citelnosti socketu (uz nacteno %i B, pruchod cyklem c. %i).\n",
-                          received, pass);
-            break;
-        }
-        if (!readable) {
-            WriteWarnToLog(L"CNetBase::ReadResponse() - zadna data nejsou prijata, uspavam vlakno na %i ms (uz nacteno %i B, pruchod  cyklem c. %i).\n",
-                           200, received, pass);
-            Sleep(200);
-            continue;
-        }
-        const int room = static_cast<int>(std::max<long long>(size - received - 1, 0));
-        const int n = Receive(sock, work + received, room);
-        if (n == SOCKET_ERROR) {
-            WriteLnErrToLog(L"CNetBase::ReadResponse() - nastala chyba pri cteni ze socketu (Err.kod: %i, uz nacteno %i B, pruchod cyklem c. %i).",
-                            WSAGetLastError(), received, pass);
-            break;
-        }
-        if (n == 0) {  // the peer closed the connection
-            result = received > 0 ? 1 : 0;
-            break;
-        }
-        start = GetTickCount();
-        received += n;
-        work[received] = 0;
-        if (n == room) {
-            // Full: grow by nGrowBy (doubling it each time). The buffer never needs to hold more than the
-            // largest answer, which also keeps every size within int.
-            const long long newSize = std::min<long long>(size + growBy, kMaxAnswerBytes + 1LL);
-            std::unique_ptr<char[]> grown(new (std::nothrow) char[static_cast<size_t>(newSize) + 1]);
-            if (!grown) {
-                WriteLnErrToLog(L"CNetBase::ReadResponse() - nelze alokovat pamet delky nRecBufSize=%i (uz nacteno %i B).",
-                                static_cast<int>(newSize), received);
-                break;
-            }
-            std::memcpy(grown.get(), work, static_cast<size_t>(received) + 1);
-            WriteLnToLog(overflow ? L"ReadResponse() - realokovana nova pamet delky nRecBufSize=%i, nGrowBy=%i, nReceived=%i"
-                                  : L"ReadResponse() - alokovana nova pamet delky nRecBufSize=%i, nGrowBy=%i, nReceived=%i",
-                         static_cast<int>(newSize), static_cast<int>(std::min<long long>(growBy, INT32_MAX)), received);
-            overflow = std::move(grown);
-            work = overflow.get();
-            size = newSize;
-            growBy *= 2;
-        }
-        if (search.Found(work, received) || received >= kMaxAnswerBytes) {
-            result = 1;
-            break;
-        }
-    }
-    if (result == 1 && overflow) *ppszOverflowBuf = overflow.release();
-    if (pnReceived) *pnReceived = received;
-    return result;
+    const int timeout = nTimeoutMs < 0 ? kDefaultAnswerTimeoutMs : nTimeoutMs;
+    const CDeadline deadline(nOverallMs < 0 ? OverallLimitMs(timeout) : nOverallMs);
+    return IsAnswer(ReadResponseWithin(sock, pszRecBuf, nRecBufSize, ppszOverflowBuf, pnReceived, timeout, nGrowBy, pszTermin, deadline)) ? 1 : 0;
 }
 
 int CNetBase::SendToServer(const CString& szServer, int nPort, const CString& szMsg, int bWantAnswer, char** ppszAnswer,
@@ -656,6 +673,7 @@ int CNetBase::SendToServer(const CString& szServer, int nPort, const CString& sz
     const int port = nPort <= 0 ? 6666 : nPort;
     const int tries = TriesOrDefault(nTries);
     const int timeout = nTimeoutMs < 0 ? kDefaultAnswerTimeoutMs : nTimeoutMs;
+    const CDeadline deadline(OverallLimitMs(timeout));
     int msgLen = 0;
     const CStringA message = CStringToUtf8(szMsg, &msgLen);
     auto recBuf = std::make_unique<char[]>(kAnswerBufferBytes);
@@ -665,6 +683,7 @@ int CNetBase::SendToServer(const CString& szServer, int nPort, const CString& sz
     if (pnAnswerLen) *pnAnswerLen = 0;
     const bool wantAnswer = bWantAnswer && ppszAnswer;
     const char* answer = nullptr;
+    int answerLen = 0;
 
     SOCKET sock = INVALID_SOCKET;
     if (!CreateSocket(&sock, 0, 0)) {
@@ -672,7 +691,7 @@ int CNetBase::SendToServer(const CString& szServer, int nPort, const CString& sz
                       szServer, port, WSAGetLastError());
         return 0;
     }
-    if (!ConnectForClient(sock, szServer, port, -1)) {
+    if (!ConnectWithin(sock, szServer, port, -1, &deadline)) {
         WriteErrToLog(L"CNetBase::SendToServer() - chyba pri pripojovani se (connectu) na server %s:%i (Err.kod: %i), stanice byla patrne odpojena ze site!\n",
                       szServer, port, WSAGetLastError());
         CloseSocket(&sock);
@@ -681,9 +700,10 @@ int CNetBase::SendToServer(const CString& szServer, int nPort, const CString& sz
     int result = 0;
     for (int pass = 1; pass <= tries; ++pass) {
         overflow.reset();
+        answer = nullptr;
         bool answered = false;
         // The message goes out with its terminating zero byte.
-        if (!Send(sock, message.GetString(), msgLen + 1)) {
+        if (!SendWithin(sock, message.GetString(), msgLen + 1, &deadline)) {
             const int err = WSAGetLastError();
             if (!IsResetOrAbort(err)) {
                 WriteErrToLog(L"CNetBase::SendToServer() - chyba pri posilani zpravy na server %s:%i (Err.kod: %i), pokus c. %i ze %i, vracim chybu! Zprava:\n%s\n",
@@ -697,18 +717,24 @@ int CNetBase::SendToServer(const CString& szServer, int nPort, const CString& sz
             Sleep(200);
             char* pOverflow = nullptr;
             int count = 0;
-            const int ok = ReadResponse(sock, recBuf.get(), kAnswerBufferBytes, &pOverflow, &count, timeout + (pass - 1) * 200, -1, nullptr);
+            const EReadEnd end = ReadResponseWithin(sock, recBuf.get(), kAnswerBufferBytes, &pOverflow, &count,
+                                                    timeout + (pass - 1) * 200, -1, nullptr, deadline);
             overflow.reset(pOverflow);
             char* buffer = overflow ? overflow.get() : recBuf.get();
             // After a failed read only what fits the first buffer is left of a longer answer.
             if (!overflow) count = std::min(count, kAnswerBufferBytes - 1);
             buffer[count] = 0;
             answer = buffer;
-            if (pnAnswerLen) *pnAnswerLen = count;
-            answered = ok != 0;
-            if (!ok) {
+            answerLen = count;
+            answered = IsAnswer(end);
+            if (!answered) {
                 WriteErrToLog(L"CNetBase::SendToServer() - chyba pri prijmu odpovedi na zpravu poslanou na server %s:%i (Err.kod: %i), prijato: \"%s\", pokus c. %i ze %i. Zprava:\n%s\n",
                               szServer, port, WSAGetLastError(), ShowControlChars(Utf8ToCString(CStringA(recBuf.get()))), pass, tries, szMsg);
+                // An answer cut at its bound or out of time is no answer, and asking again would not help.
+                if (EndsExchange(end)) {
+                    answer = nullptr;
+                    break;
+                }
                 Sleep(200);
             }
         } else {
@@ -720,7 +746,10 @@ int CNetBase::SendToServer(const CString& szServer, int nPort, const CString& sz
         }
     }
     CloseSocket(&sock);
-    if (wantAnswer && answer) *ppszAnswer = answer == overflow.get() ? overflow.release() : recBuf.release();
+    if (result == 1 && wantAnswer && answer) {
+        *ppszAnswer = answer == overflow.get() ? overflow.release() : recBuf.release();
+        if (pnAnswerLen) *pnAnswerLen = answerLen;
+    }
     return result;
 }
 
@@ -769,7 +798,6 @@ int CNetBase::ReadMsgFromNet(SOCKET* pSock, char** ppMsg, int* pnLen, char cTerm
     const int timeout = nTimeoutMs < 0 ? kDefaultAnswerTimeoutMs : nTimeoutMs;
     bool error = false;
     bool noData = false;
-    std::unique_ptr<char[]> overflow;
     if (*pSock == INVALID_SOCKET) {
         error = true;
     } else {
@@ -784,14 +812,21 @@ int CNetBase::ReadMsgFromNet(SOCKET* pSock, char** ppMsg, int* pnLen, char cTerm
             const char terminator[2] = {cTermin, 0};
             char* pOverflow = nullptr;
             int count = 0;
-            const int ok = ReadResponse(*pSock, szMsgA, sizeof szMsgA, &pOverflow, &count, timeout, -1, cTermin ? terminator : nullptr);
-            overflow.reset(pOverflow);
+            // The message's overall limit counts from its first bytes.
+            const EReadEnd end = ReadResponseWithin(*pSock, szMsgA, sizeof szMsgA, &pOverflow, &count, timeout, -1,
+                                                    cTermin ? terminator : nullptr, CDeadline(OverallLimitMs(timeout)));
+            std::unique_ptr<char[]> overflow(pOverflow);
+            const int ok = IsAnswer(end) ? 1 : 0;
             if (ok) {
                 WriteToLog(L"CNetBase::ReadMsgFromNet() - provedena ReadResponse(), vratila %i, nBytesRead=%i\n", ok, count);
                 if (ppMsg) {
-                    *ppMsg = new char[static_cast<size_t>(count) + 1];
-                    std::memcpy(*ppMsg, overflow ? overflow.get() : szMsgA, static_cast<size_t>(count));
-                    (*ppMsg)[count] = 0;
+                    // A message that outgrew the first buffer is handed out in the buffer it was read into.
+                    if (!overflow) {
+                        overflow.reset(new char[static_cast<size_t>(count) + 1]);
+                        std::memcpy(overflow.get(), szMsgA, static_cast<size_t>(count));
+                    }
+                    overflow[count] = 0;
+                    *ppMsg = overflow.release();
                 }
                 if (pnLen) *pnLen = count;
                 if (pbError) *pbError = 0;

@@ -87,21 +87,28 @@ public:
     // Answers are byte buffers. An answer starts in the caller's buffer pszRecBuf (nRecBufSize bytes, at
     // least 2); one that does not fit moves into an overflow buffer that ReadResponse allocates with new[]
     // and hands out in *ppszOverflowBuf: the answer is there when that is not null, else in pszRecBuf.
-    // The bytes received are always followed by a zero byte. An answer is never cut.
+    // The bytes received are always followed by a zero byte. An answer is never cut: one that would have
+    // to be is no answer.
+    //
+    // Every exchange and every read has an overall limit far above a real answer (30 s), however a peer
+    // trickles its bytes: past it the exchange ends as a failure (socket error WSAETIMEDOUT) with its log
+    // line, and one that holds g_pLockSend lets it go.
     //
     // Reads until the answer is complete (1): it contains the terminator pszTermin or one of the
-    // process-wide terminators (searched as text, so only the bytes before a zero byte count), or it has
-    // reached kMaxAnswerBytes, or the peer closed the connection after sending something. A silence of
-    // nTimeoutMs (below 0: 1200) since the last data, a closed connection without data or a socket error
-    // give 0; with 0 an overflow buffer is released again, so only the part in pszRecBuf remains. Each
-    // growth of the buffer adds nGrowBy bytes (below 0: 4096) and doubles nGrowBy. *pnReceived (may be
-    // null) gets the count of bytes received; after a 0 that count may exceed what pszRecBuf holds (its
-    // first nRecBufSize - 1 bytes).
+    // process-wide terminators (searched as text, so only the bytes before a zero byte count), or the peer
+    // closed the connection after sending something. A silence of nTimeoutMs (below 0: 1200) since the last
+    // data, a closed connection without data, a socket error, an answer that reaches kMaxAnswerBytes
+    // without its end (or fills the buffer with nGrowBy 0; socket error WSAEMSGSIZE) and the overall limit
+    // of nOverallMs since the start (below 0: 30 s, or twice nTimeoutMs when that is more) give 0; with 0
+    // an overflow buffer is released again, so only the part in pszRecBuf remains. Each growth of the
+    // buffer adds nGrowBy bytes (below 0: 4096) and doubles nGrowBy. *pnReceived (may be null) gets the
+    // count of bytes received; after a 0 that count may exceed what pszRecBuf holds (its first
+    // nRecBufSize - 1 bytes).
     // *ppszOverflowBuf must be null on entry (every caller passes a null pointer): it is only written,
     // never released, so a buffer of the caller's is never freed here. The caller releases the buffer it
     // gets with delete[].
     static int ReadResponse(SOCKET sock, char* pszRecBuf, int nRecBufSize, char** ppszOverflowBuf, int* pnReceived,
-                            int nTimeoutMs = -1, int nGrowBy = -1, const char* pszTermin = nullptr);
+                            int nTimeoutMs = -1, int nGrowBy = -1, const char* pszTermin = nullptr, int nOverallMs = -1);
     // 1 when the first nLen bytes (up to a zero byte) contain pszTermin (when given and not empty) or a
     // non-empty process-wide terminator.
     static int ResponseHasTerminator(const char* pData, int nLen, const char* pszTermin);
@@ -113,18 +120,21 @@ public:
     // Connects to szServer:nPort (0 or less: 6666), sends szMsg as UTF-8 with its terminating zero byte
     // and, with bWantAnswer and ppszAnswer, reads the answer until the peer closes (time-out nTimeoutMs,
     // below 0: 1200, plus 200 ms more on each later pass). A pass that gets no answer, or whose send the
-    // peer reset, sends again on the same connection, nTries passes at most (below 0: 3, at least 1).
+    // peer reset, sends again on the same connection, nTries passes at most (below 0: 3; 0: none).
     // 1 when the passes ended (whether an answer came is told by *pnAnswerLen), 0 on a failure to
-    // connect or send. *ppszAnswer receives the last pass's answer, zero-terminated, a new[] buffer that
-    // the caller releases with delete[] (null when no pass read one).
+    // connect or send, with no pass, or when an answer was cut or the overall limit (30 s, or twice
+    // nTimeoutMs when that is more) passed. With 1 *ppszAnswer receives the last pass's answer,
+    // zero-terminated, a new[] buffer that the caller releases with delete[] (null when no pass read one);
+    // with 0 it is null.
     static int SendToServer(const CString& szServer, int nPort, const CString& szMsg, int bWantAnswer, char** ppszAnswer,
                             int* pnAnswerLen, int nTries = -1, int nTimeoutMs = -1);
     // One exchange with a serial-to-network converter at szIp:nPort (0 or less: 502): connect (nTries
-    // tries, below 0: 3), send the nLen request bytes and, when an answer is wanted, read it until it ends
-    // with 0x17 0x03 (time-out 1,200 ms). 1 when sent (a missing answer gives an empty one), 0 when the
-    // connection or the send failed. With ppszAnswer, *ppszAnswer always receives a new[] buffer holding
-    // the zero-terminated answer, which the caller releases with delete[]. Exchanges of this and
-    // SendToZevlin are serialised process-wide under g_pLockSend.
+    // tries, below 0: 3; 0: none), send the nLen request bytes and, when an answer is wanted, read it
+    // until it ends with 0x17 0x03 (time-out 1,200 ms). 1 when sent (a converter that stays silent gives
+    // an empty answer), 0 when the connection or the send failed, the answer was cut or the overall limit
+    // passed. With ppszAnswer, *ppszAnswer always receives a new[] buffer holding the zero-terminated
+    // answer, which the caller releases with delete[]. Exchanges of this and SendToZevlin are serialised
+    // process-wide under g_pLockSend.
     static int SendToQuorvel(const CString& szIp, int nPort, const void* pData, int nLen, int bWantAnswer, char** ppszAnswer,
                              int* pnAnswerLen, int nTries = -1);
     // The same with another unit of the family at szIp:nPort (0 or less: 6666): the answer ends when the
@@ -132,7 +142,7 @@ public:
     // makes the result 0 (with an empty answer).
     static int SendToZevlin(const CString& szIp, int nPort, const void* pData, int nLen, int bWantAnswer, char** ppszAnswer,
                             int* pnAnswerLen, int nTries = -1);
-    // Sends on the caller's open socket, nTries passes at most (below 0: 3, at least 1); a reset or
+    // Sends on the caller's open socket, nTries passes at most (below 0: 3; 0: none); a reset or
     // aborted connection is tried again after 200 ms, another error closes *pSock. szServer and nPort
     // (0 or less: 23) only name the peer in the log. 0 without an open socket (nothing logged).
     static int SendDataToNet(SOCKET* pSock, const CString& szServer, int nPort, const void* pData, int nLen, int nTries = -1);
@@ -141,8 +151,9 @@ public:
     static int SendMsgToHalvina(SOCKET* pSock, const CString& szServer, int nPort, const void* pData, int nLen, int* pnSent,
                                 int nTries, CCriticalSection* pLock);
     // Reads one message from the caller's open socket: waits up to nTimeoutMs (below 0: 1200) for data,
-    // then reads until the one-character terminator cTermin (0: none) or the time-out. 1 with *ppMsg a
-    // new[] buffer of *pnLen + 1 bytes (zero-terminated; the caller releases it with delete[]); 0 with
+    // then reads until the one-character terminator cTermin (0: none) or the time-out, within the overall
+    // limit from its first bytes. 1 with *ppMsg a new[] buffer of at least *pnLen + 1 bytes
+    // (zero-terminated; the caller releases it with delete[]); 0 with
     // *ppMsg null, *pnLen 0 and the flags telling why: *pbNoData when nothing came, *pbError otherwise.
     // A null pSock gives 0 with no output written; the other outputs may be null.
     static int ReadMsgFromNet(SOCKET* pSock, char** ppMsg, int* pnLen, char cTermin, int nTimeoutMs, int* pbError, int* pbNoData);

@@ -8,6 +8,9 @@
 #include "net/AddressText.h"
 #include "platform/posix/ProcThread.h"
 
+#include <algorithm>
+#include <cstring>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -15,8 +18,24 @@ namespace {
 constexpr int kRequestBufferBytes = 2048;
 constexpr int kPollMs = 1200;
 constexpr int kRequestTimeoutMs = 1200;
+// One client's whole request, however it trickles its bytes: the listener serves one client at a time, so
+// no client may hold it for long.
+constexpr int kClientLimitMs = 10000;
+// Of a longer request the log shows only this much (and its length).
+constexpr int kShownRequestBytes = 4096;
 constexpr DWORD kStopPauseMs = 250;
 constexpr int kThreadEndWaitMs = 500;
+
+// Inside a catch (...): what the exception being handled says of itself.
+const char* CaughtExceptionText() noexcept {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "?";
+    }
+}
 
 } // namespace
 
@@ -45,8 +64,32 @@ CWhoOccupiesMe::~CWhoOccupiesMe() {
 
 UINT CWhoOccupiesMe::WhoOccupiesMeThreadProc(void* pParam) {
     if (!pParam) return 0;
-    CNetBase::WhoOccupiesMe_ServerThread(static_cast<CWhoOccupiesMe*>(pParam));
+    auto* p = static_cast<CWhoOccupiesMe*>(pParam);
+    // Nothing may leave the thread: that would end the program. The listener ends, its sockets closed.
+    try {
+        CNetBase::WhoOccupiesMe_ServerThread(p);
+    } catch (...) {
+        WriteErrToLog(L"CWhoOccupiesMe::WhoOccupiesMeThreadProc() - vlakno serveru ukonceno vyjimkou (%hs)!\n", CaughtExceptionText());
+        p->CloseOwn(&p->m_hClientSocket);
+        p->CloseOwn(&p->m_hListenSocket);
+    }
     return 1;
+}
+
+CString CWhoOccupiesMe::RequestLogText(const char* pRequest, int nLen) {
+    if (!pRequest || nLen <= 0) return CString();
+    size_t shown = static_cast<size_t>(std::min(nLen, kShownRequestBytes));
+    // Never half a character: the cut moves back to the start of the character it would split.
+    for (int back = 0; shown < static_cast<size_t>(nLen) && back < 3 && shown > 0 && (pRequest[shown] & 0xC0) == 0x80; ++back) --shown;
+    const size_t textLen = ::strnlen(pRequest, shown);
+    // The client's text is shown with its control characters visible: it can't forge log lines.
+    CString text = ShowControlChars(Utf8ToCString(CStringA(pRequest, static_cast<int>(textLen))));
+    if (nLen > kShownRequestBytes) {
+        CString length;
+        length.Format(L"... (zprava zkracena, celkem %i B)", nLen);
+        text += length;
+    }
+    return text;
 }
 
 void CWhoOccupiesMe::Publish(SOCKET* pMember, SOCKET sock) {
@@ -76,6 +119,48 @@ void CWhoOccupiesMe::ShowStatus(const CString& text) const {
     if (m_pStatusWnd) m_pStatusWnd->SetWindowText(text);
 }
 
+void CWhoOccupiesMe::AcceptAndServe(SOCKET listenSocket) {
+    SOCKET client = INVALID_SOCKET;
+    sockaddr_in clientAddress{};
+    if (!Accept(listenSocket, &client, &clientAddress)) {
+        WriteErrToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - nastala nejaka chyba v met. Accept()! Err.kod: %i\n", WSAGetLastError());
+        return;
+    }
+    Publish(&m_hClientSocket, client);
+    // Whatever goes wrong with one client (memory above all) fails its request only; the listener goes on.
+    try {
+        Serve(client, clientAddress);
+    } catch (...) {
+        WriteErrToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - pri obsluze pozadavku nastala vyjimka (%hs), pozadavek neobslouzen!\n",
+                      CaughtExceptionText());
+    }
+    CloseOwn(&m_hClientSocket);
+}
+
+void CWhoOccupiesMe::Serve(SOCKET client, const sockaddr_in& clientAddress) {
+    CString label = SockAddrToText(&clientAddress, 0);
+    if (ntohs(clientAddress.sin_port) != m_nPort) {
+        WriteLnToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - ruzne porty, jak to?\n");
+        label.Format(L"%s:%i", SockAddrToText(&clientAddress, 1), m_nPort);
+    }
+    WriteLnToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - prijata nejaka zprava - od stanice %s...", label);
+    ShowStatus(label);
+
+    char szRequestA[kRequestBufferBytes];
+    char* pOverflow = nullptr;
+    int count = 0;
+    const int ok = ReadResponse(client, szRequestA, kRequestBufferBytes, &pOverflow, &count, kRequestTimeoutMs, -1, nullptr, kClientLimitMs);
+    const std::unique_ptr<char[]> overflow(pOverflow);
+    if (ok) {
+        WriteLnToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - prijata zprava od stanice IP=%s!. Zprava:\n%s\n", label,
+                     RequestLogText(overflow ? overflow.get() : szRequestA, count));
+    } else {
+        // szRequestA holds at most its size of the request.
+        WriteErrToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - pri zpracovani zpravy nastala chyba v met. ReadResponse() (Err.kod: %i), pozadavek od stanice %s neobslouzen! Zprava:\n%s\n",
+                      WSAGetLastError(), label, ShowControlChars(AnsiToCString(CStringA(szRequestA))));
+    }
+}
+
 void CNetBase::WhoOccupiesMe_ServerThread(CWhoOccupiesMe* p) {
     p->ShowStatus(L"...");
     SOCKET listenSocket = INVALID_SOCKET;
@@ -100,37 +185,7 @@ void CNetBase::WhoOccupiesMe_ServerThread(CWhoOccupiesMe* p) {
             WriteErrToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - nastala nejaka chyba v met. IsReadible()! Err.kod: %i\n", WSAGetLastError());
         }
         // A listening socket that was shut down shows as readable: that is the stop, not a client.
-        if (waiting && !ReadStopFlag(&p->m_bStop)) {
-            SOCKET client = INVALID_SOCKET;
-            sockaddr_in clientAddress{};
-            if (!Accept(listenSocket, &client, &clientAddress)) {
-                WriteErrToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - nastala nejaka chyba v met. Accept()! Err.kod: %i\n", WSAGetLastError());
-            } else {
-                p->Publish(&p->m_hClientSocket, client);
-                CString label = SockAddrToText(&clientAddress, 0);
-                if (ntohs(clientAddress.sin_port) != p->m_nPort) {
-                    WriteLnToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - ruzne porty, jak to?\n");
-                    label.Format(L"%s:%i", SockAddrToText(&clientAddress, 1), p->m_nPort);
-                }
-                WriteLnToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - prijata nejaka zprava - od stanice %s...", label);
-                p->ShowStatus(label);
-
-                char szRequestA[kRequestBufferBytes];
-                char* pOverflow = nullptr;
-                const int ok = ReadResponse(client, szRequestA, kRequestBufferBytes, &pOverflow, nullptr, kRequestTimeoutMs, -1, nullptr);
-                const std::unique_ptr<char[]> overflow(pOverflow);
-                if (ok) {
-                    const CString szMsg = Utf8ToCString(CStringA(overflow ? overflow.get() : szRequestA));
-                    // The client's text is shown with its control characters visible: it can't forge log lines.
-                    WriteLnToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - prijata zprava od stanice IP=%s!. Zprava:\n%s\n", label,
-                                 ShowControlChars(szMsg));
-                } else {
-                    WriteErrToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - pri zpracovani zpravy nastala chyba v met. ReadResponse() (Err.kod: %i), pozadavek od stanice %s neobslouzen! Zprava:\n%s\n",
-                                  WSAGetLastError(), label, ShowControlChars(AnsiToCString(CStringA(szRequestA))));
-                }
-                p->CloseOwn(&p->m_hClientSocket);
-            }
-        }
+        if (waiting && !ReadStopFlag(&p->m_bStop)) p->AcceptAndServe(listenSocket);
         SleepInterruptible(10, &p->m_bStop);
     }
     p->CloseOwn(&p->m_hListenSocket);

@@ -1,7 +1,9 @@
 // CWhoOccupiesMe: a small TCP server that shows who connects to a local port. It listens on the port in a
 // thread of its own, accepts one connection at a time, reads one request (until the client closes the
-// connection, or 1,200 ms without data), logs the client's label "address:port" and the request text,
-// shows the label in an optional status window, and closes the connection without answering.
+// connection, or 1,200 ms without data, and within 10 s in all, so that no client holds the listener),
+// logs the client's label "address:port" and the request text (of a long request its start and its
+// length), shows the label in an optional status window, and closes the connection without answering.
+// Nothing thrown while a client is served ends the listener: that request is logged as not served.
 // Constructing the object starts the listener; destroying it stops it.
 //
 // Stopping: the destructor sets the stop flag, waits 250 ms, then shuts down (shutdown(), never close())
@@ -33,6 +35,11 @@ public:
     // The listener thread's procedure: the object as parameter; 0 for none, else 1 after the listener ran.
     static UINT WhoOccupiesMeThreadProc(void* pParam);
 
+    // The text the log shows of a request of nLen bytes: its text (the bytes before a zero byte) read as
+    // UTF-8, its control characters written as "\xNN"; of a request longer than 4,096 bytes only the text
+    // of its first 4,096 bytes (never half a character) followed by its length.
+    static CString RequestLogText(const char* pRequest, int nLen);
+
     int m_nPort;
     CWinThread* m_pServerThread = nullptr;
     int m_bStop = 0;  // set by the owner, read by the listener thread (SetStopFlag / ReadStopFlag)
@@ -45,6 +52,9 @@ private:
     // Sockets of the listener thread as the destructor may shut them down: published and withdrawn by
     // the listener thread under m_socketLock. A socket published after the shut-down is shut down at once.
     void Publish(SOCKET* pMember, SOCKET sock);
+    // The next connection: accepted, served within its limits, closed.
+    void AcceptAndServe(SOCKET listenSocket);
+    void Serve(SOCKET client, const sockaddr_in& clientAddress);
     void CloseOwn(SOCKET* pMember);
     void ShutDownSockets();
     void ShowStatus(const CString& text) const;

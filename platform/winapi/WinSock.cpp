@@ -199,7 +199,7 @@ int WsaBind(SOCKET s, const sockaddr_in& addr) {
     return 0;
 }
 
-int WsaConnect(SOCKET s, const sockaddr_in& addr) {
+int WsaConnect(SOCKET s, const sockaddr_in& addr, int nTimeoutMs) {
     const bool nonBlocking = IsNonBlocking(s);
     if (nonBlocking || SocketType(s) != SOCK_STREAM) {
         if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) return Fail(s, errno);
@@ -213,7 +213,7 @@ int WsaConnect(SOCKET s, const sockaddr_in& addr) {
     if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
         err = errno;
         if (err == EINPROGRESS || err == EINTR) {
-            const int ev = PollOne(s, POLLOUT, kWsaConnectTimeoutMs);
+            const int ev = PollOne(s, POLLOUT, nTimeoutMs < 0 ? 0 : nTimeoutMs);
             if (ev < 0) {
                 err = errno;
             } else if (ev == 0) {

@@ -100,7 +100,8 @@ int WsaStartupCount();
 SOCKET WsaSocket(int af, int type, int protocol);
 int closesocket(SOCKET s);
 int WsaBind(SOCKET s, const sockaddr_in& addr);
-int WsaConnect(SOCKET s, const sockaddr_in& addr);
+// A blocking stream connect gives up after nTimeoutMs (at most kWsaConnectTimeoutMs is meant).
+int WsaConnect(SOCKET s, const sockaddr_in& addr, int nTimeoutMs = kWsaConnectTimeoutMs);
 int WsaListen(SOCKET s, int backlog);
 SOCKET WsaAccept(SOCKET s, sockaddr_in* pAddr);
 // bDontWait: take what the socket buffer holds now, WSAEWOULDBLOCK when it holds nothing.

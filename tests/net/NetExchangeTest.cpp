@@ -1,5 +1,6 @@
 #include "net/NetBase.h"
 
+#include "platform/posix/WallClock.h"
 #include "net/TcpPeer.h"
 #include "platform/PrivateNetns.h"
 #include "support/ProcessProbe.h"
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -89,56 +91,97 @@ TEST(NetExchange, TerminatorsAreSearchedInTheTextOnly) {
 
 TEST(NetExchange, ReadResponseGrowsIntoAnOverflowBuffer) {
     ZF_REQUIRE_PRIVATE_NETNS();
-    const std::string sent = Pattern(5000);
-    TcpPeer peer([&](int fd, const std::atomic<bool>&) { SendAll(fd, sent); });
-    Client c(peer.Port());
-    ASSERT_NE(c.s, INVALID_SOCKET);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the whole answer is there
-    char buf[2048];
-    char* overflow = nullptr;
-    int count = 0;
-    StderrCapture log;
-    EXPECT_EQ(CNetBase::ReadResponse(c.s, buf, sizeof buf, &overflow, &count), 1);
-    const std::string text = log.Finish();
-    std::unique_ptr<char[]> owned(overflow);
-    ASSERT_NE(overflow, nullptr);
-    EXPECT_EQ(count, 5000);
-    EXPECT_EQ(std::string(overflow, 5000), sent);
-    EXPECT_EQ(overflow[5000], 0);
-    EXPECT_EQ(Count(text, "ReadResponse() - alokovana nova pamet delky nRecBufSize=6144, nGrowBy=4096, nReceived=2047"), 1u) << text;
-    EXPECT_EQ(Count(text, "realokovana"), 0u) << text;
+    // The whole answer waits in the socket, so every receive fills the room it is offered: each growth
+    // adds nGrowBy and doubles it (2048, 6144, 14336, 30720).
+    const struct {
+        size_t size;
+        std::vector<std::string> growths;
+    } cases[] = {
+        {5000, {"ReadResponse() - alokovana nova pamet delky nRecBufSize=6144, nGrowBy=4096, nReceived=2047"}},
+        {20000,
+         {"ReadResponse() - alokovana nova pamet delky nRecBufSize=6144, nGrowBy=4096, nReceived=2047",
+          "ReadResponse() - realokovana nova pamet delky nRecBufSize=14336, nGrowBy=8192, nReceived=6143",
+          "ReadResponse() - realokovana nova pamet delky nRecBufSize=30720, nGrowBy=16384, nReceived=14335"}},
+    };
+    std::atomic<size_t> size{0};
+    TcpPeer peer([&](int fd, const std::atomic<bool>&) { SendAll(fd, Pattern(size)); });
+    for (const auto& c : cases) {
+        size = c.size;
+        Client client(peer.Port());
+        ASSERT_NE(client.s, INVALID_SOCKET);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the whole answer is there
+        char buf[2048];
+        char* overflow = nullptr;
+        int count = 0;
+        StderrCapture log;
+        EXPECT_EQ(CNetBase::ReadResponse(client.s, buf, sizeof buf, &overflow, &count), 1);
+        const std::string text = log.Finish();
+        std::unique_ptr<char[]> owned(overflow);
+        ASSERT_NE(overflow, nullptr);
+        EXPECT_EQ(count, static_cast<int>(c.size));
+        EXPECT_EQ(std::string(overflow, c.size), Pattern(c.size));
+        EXPECT_EQ(overflow[c.size], 0);
+        for (const std::string& line : c.growths) EXPECT_EQ(Count(text, line), 1u) << text;
+        EXPECT_EQ(Count(text, "alokovana nova pamet"), c.growths.size()) << text;
+    }
 }
 
-TEST(NetExchange, ReadResponseEndsOnSilenceTerminatorOrClose) {
+TEST(NetExchange, ReadResponseEndsOnSilenceTerminatorCloseBoundOrOverallLimit) {
     ZF_REQUIRE_PRIVATE_NETNS();
-    std::string answer;
+    // The peer sends its pieces gapMs apart, then closes the connection or holds it open.
+    struct Script {
+        std::vector<std::string> pieces;
+        int gapMs = 0;
+        bool close = false;
+    };
+    Script script;
     std::mutex m;
     TcpPeer peer([&](int fd, const std::atomic<bool>& stop) {
-        std::string a;
+        Script s;
         {
             std::lock_guard<std::mutex> g(m);
-            a = answer;
+            s = script;
         }
-        if (a == "close") return;
-        SendAll(fd, a);
-        HoldUntilClosed(fd, stop);
+        for (size_t i = 0; i < s.pieces.size() && !stop; ++i) {
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.gapMs));
+            if (!SendAll(fd, s.pieces[i])) return;
+        }
+        if (!s.close) HoldUntilClosed(fd, stop);
     });
+    const std::vector<std::string> trickle(100, "x");  // 5 s of a byte every 50 ms
     const struct {
-        std::string answer;
-        int timeoutMs;
+        Script script;
+        int timeoutMs, growBy, overallMs;
         int result;
+        std::string answer;
+        int error;        // the socket error after it, 0: not looked at
+        const char* line;  // a line of the log, null: none looked for
         long long minMs, maxMs;
     } cases[] = {
-        {"", 1200, 0, 1300, 2500},                                  // silent: the time-out after one pause
-        {"done\x17\x03 and more", 1200, 1, 0, 800},                  // the terminator ends it at once
-        {std::string("no\0\x17\x03", 5), 300, 0, 400, 1500},         // a zero byte first: never complete
-        {"close", 1200, 0, 0, 800},                                  // closed without data
+        // silent: the time-out after one pause
+        {{}, 1200, -1, -1, 0, "", 0, "vyprsel timeout 1200 ms pro cekani na odpoved ze socketu (uz nacteno 0 B, pruchod cyklem c. 2)", 1300, 2500},
+        // the terminator ends it at once
+        {{{"done\x17\x03 and more"}}, 1200, -1, -1, 1, "done\x17\x03 and more", 0, nullptr, 0, 800},
+        // a terminator split over two receives
+        {{{"abc\x17", "\x03"}, 300}, 1200, -1, -1, 1, "abc\x17\x03", 0, nullptr, 250, 1000},
+        // a zero byte first: never complete
+        {{{std::string("no\0\x17\x03", 5)}}, 300, -1, -1, 0, "", 0, nullptr, 400, 1500},
+        // closed without data
+        {{{}, 0, true}, 1200, -1, -1, 0, "", 0, nullptr, 0, 800},
+        // six pieces well within the time-out of each other, but not of the first: the time-out counts
+        // from the last data
+        {{{"one ", "two ", "three ", "four ", "five ", "six"}, 400, true}, 1200, -1, -1, 1, "one two three four five six", 0, nullptr, 1900, 3500},
+        // a buffer that cannot grow, full: the answer would be cut
+        {{{Pattern(5000)}}, 1200, 0, -1, 0, "", WSAEMSGSIZE, "odpoved nema konec do 2047 B", 0, 800},
+        // bytes that never fall silent for the time-out end by the overall limit
+        {{trickle, 50}, 1200, -1, 1000, 0, "", WSAETIMEDOUT, "vyprsel celkovy limit 1000 ms pro prijem odpovedi ze socketu", 950, 2500},
     };
     for (const auto& c : cases) {
         {
             std::lock_guard<std::mutex> g(m);
-            answer = c.answer;
+            script = c.script;
         }
+        const std::string name = c.script.pieces.empty() ? std::string("(none)") : c.script.pieces.front().substr(0, 8);
         Client client(peer.Port());
         ASSERT_NE(client.s, INVALID_SOCKET);
         char buf[2048];
@@ -146,19 +189,26 @@ TEST(NetExchange, ReadResponseEndsOnSilenceTerminatorOrClose) {
         int count = -1;
         StderrCapture log;
         const auto t0 = Clock::now();
-        EXPECT_EQ(CNetBase::ReadResponse(client.s, buf, sizeof buf, &overflow, &count, c.timeoutMs, -1, "\x17\x03"), c.result) << c.answer;
+        EXPECT_EQ(CNetBase::ReadResponse(client.s, buf, sizeof buf, &overflow, &count, c.timeoutMs, c.growBy, "\x17\x03", c.overallMs), c.result)
+            << name;
+        const int error = WSAGetLastError();
         const long long ms = MsSince(t0);
         const std::string text = log.Finish();
-        EXPECT_GE(ms, c.minMs) << c.answer;
-        EXPECT_LT(ms, c.maxMs) << c.answer;
+        EXPECT_GE(ms, c.minMs) << name;
+        EXPECT_LT(ms, c.maxMs) << name;
         EXPECT_EQ(overflow, nullptr);
-        if (c.answer.empty()) {
+        if (c.result == 1) {
+            EXPECT_EQ(std::string(buf, static_cast<size_t>(count)), c.answer) << name;
+        }
+        if (c.error != 0) {
+            EXPECT_EQ(error, c.error) << name;
+        }
+        if (c.line) {
+            EXPECT_EQ(Count(text, c.line), 1u) << text;
+        }
+        if (c.script.pieces.empty() && !c.script.close) {
             EXPECT_EQ(count, 0);
             EXPECT_EQ(Count(text, "zadna data nejsou prijata, uspavam vlakno na 200 ms"), 1u) << text;
-            EXPECT_EQ(Count(text, "vyprsel timeout 1200 ms pro cekani na odpoved ze socketu (uz nacteno 0 B, pruchod cyklem c. 2)"), 1u) << text;
-        }
-        if (c.result == 1) {
-            EXPECT_EQ(std::string(buf, static_cast<size_t>(count)), c.answer);
         }
     }
     char buf[4];
@@ -292,11 +342,19 @@ TEST(NetExchange, SendToServerSendsUtf8AndTriesAgainWithoutAnAnswer) {
     });
     Answer a;
     StderrCapture log;
+    const auto t0 = Clock::now();
     EXPECT_EQ(CNetBase::SendToServer(L"127.0.0.1", peer.Port(), L"Ahoj čau", 1, &a.p, &a.len, 2, 300), 1);
+    const long long ms = MsSince(t0);
     const std::string text = log.Finish();
     EXPECT_EQ(a.Text(), "answer 2");  // the data of the last pass
     EXPECT_EQ(Count(text, "CNetBase::SendToServer() - chyba pri prijmu odpovedi na zpravu poslanou na server 127.0.0.1:"), 2u) << text;
     EXPECT_NE(text.find("prijato: \"answer 1\", pokus c. 1 ze 2"), std::string::npos) << text;
+    // Each pass waits 200 ms before its read and 200 ms after a failed one, and its read waits 200 ms
+    // longer than the pass before; a read that finds nothing pauses 200 ms before it gives up: at least
+    // (200 + 300 + 200 + 200) + (200 + 500 + 200 + 200) ms in all.
+    EXPECT_EQ(Count(text, "vyprsel timeout 300 ms pro cekani na odpoved ze socketu (uz nacteno 8 B"), 1u) << text;
+    EXPECT_EQ(Count(text, "vyprsel timeout 500 ms pro cekani na odpoved ze socketu (uz nacteno 8 B"), 1u) << text;
+    EXPECT_GE(ms, 1950);
     const std::string message("\x41\x68\x6F\x6A\x20\xC4\x8D\x61\x75\x00", 10);
     {
         std::lock_guard<std::mutex> g(m);
@@ -433,6 +491,144 @@ TEST(NetExchange, SendsAndReadsOnTheCallersSocket) {
     EXPECT_EQ(error, 1);
     EXPECT_EQ(noData, 0);
     EXPECT_EQ(CNetBase::ReadMsgFromNet(nullptr, nullptr, nullptr, 0, 100, &error, &noData), 0);
+}
+
+TEST(NetExchange, NoPassForZeroTries) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    Unit unit;
+    unit.Answer("OK\x17\x03", true);
+    const int before = unit.peer.Connections();
+    Answer a, b, c;
+    // The server's exchange connects first (as with any count of passes), the units' make no attempt.
+    EXPECT_EQ(CNetBase::SendToServer(L"127.0.0.1", unit.peer.Port(), L"hi", 1, &a.p, &a.len, 0), 0);
+    EXPECT_EQ(a.p, nullptr);
+    EXPECT_EQ(CNetBase::SendToQuorvel(L"127.0.0.1", unit.peer.Port(), "req", 3, 1, &b.p, &b.len, 0), 0);
+    EXPECT_EQ(b.len, 0);
+    EXPECT_EQ(CNetBase::SendToZevlin(L"127.0.0.1", unit.peer.Port(), "get", 3, 1, &c.p, &c.len, 0), 0);
+    EXPECT_EQ(c.len, 0);
+    {
+        Client client(unit.peer.Port());
+        ASSERT_NE(client.s, INVALID_SOCKET);
+        EXPECT_EQ(CNetBase::SendDataToNet(&client.s, L"127.0.0.1", unit.peer.Port(), "data", 4, 0), 0);
+    }
+    // The unit serves one connection after another: once this one is answered, it has seen all of them.
+    Answer last;
+    EXPECT_EQ(CNetBase::SendToZevlin(L"127.0.0.1", unit.peer.Port(), "fin", 3, 1, &last.p, &last.len, 1), 1);
+    EXPECT_EQ(last.Text(), "OK\x17\x03");
+    EXPECT_EQ(unit.Received(), "fin");
+    EXPECT_EQ(unit.peer.Connections() - before, 3);
+}
+
+TEST(NetExchange, AnAnswerBeyondTheBoundIsNoAnswer) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    // 1 MB more than the largest answer, on a connection that the server closes after it.
+    TcpPeer peer([](int fd, const std::atomic<bool>&) {
+        ReadUntilQuiet(fd, 50);
+        const std::string chunk(1 << 20, 'a');
+        for (int i = 0; i < kMaxAnswerBytes / (1 << 20) + 1; ++i)
+            if (!SendAll(fd, chunk)) return;
+    });
+    Answer a;
+    StderrCapture log;
+    EXPECT_EQ(CNetBase::SendToServer(L"127.0.0.1", peer.Port(), L"hi", 1, &a.p, &a.len, 3), 0);
+    const std::string text = log.Finish();
+    EXPECT_EQ(a.p, nullptr);
+    EXPECT_EQ(a.len, 0);
+    EXPECT_EQ(Count(text, "odpoved nema konec do 262144000 B"), 1u) << text.substr(0, 4000);
+    EXPECT_EQ(Count(text, "chyba pri prijmu odpovedi na zpravu poslanou na server 127.0.0.1:"), 1u);  // not asked again
+    EXPECT_EQ(Count(text, "(Err.kod: 10040)"), 1u);
+    // The last growth reaches the bound; none follows it to the size the buffer already has.
+    EXPECT_EQ(Count(text, "realokovana nova pamet delky nRecBufSize=262144001,"), 1u) << text.substr(0, 4000);
+}
+
+TEST(NetExchange, ExchangesEndAtTheirOverallLimitAndLetTheSendLockGo) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    // A peer that answers a byte every 20 ms for up to 20 s: never silent for a time-out. The tick clock
+    // stands still until the test moves it on by the half minute of an exchange.
+    TcpPeer trickle([](int fd, const std::atomic<bool>& stop) {
+        ReadUntilQuiet(fd, 50);
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while (!stop && Clock::now() < end && SendAll(fd, "x")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    Unit unit;
+    unit.Answer("OK\x17\x03", false);
+    zf::clock::ScopedFixedClock clock(zf::clock::WallNowMs(), true);
+    const int port = trickle.Port();
+    const struct {
+        const char* name;
+        std::function<int()> exchange;
+        const char* failedRead;
+    } cases[] = {
+        {"SendToZevlin",
+         [&] {
+             Answer a;
+             const int r = CNetBase::SendToZevlin(L"127.0.0.1", port, "get", 3, 1, &a.p, &a.len);
+             EXPECT_EQ(a.Text(), "");
+             return r;
+         },
+         "CNetBase::SendToZevlin() - chyba pri prijmu odpovedi na zpravu poslanou na Zevlin 127.0.0.1:"},
+        {"SendToQuorvel",
+         [&] {
+             Answer a;
+             const int r = CNetBase::SendToQuorvel(L"127.0.0.1", port, "req", 3, 1, &a.p, &a.len);
+             EXPECT_EQ(a.Text(), "");
+             return r;
+         },
+         "CNetBase::SendToQuorvel() - chyba pri prijmu odpovedi na zpravu poslanou na Quorvel 127.0.0.1:"},
+        {"SendToServer",
+         [&] {
+             Answer a;
+             const int r = CNetBase::SendToServer(L"127.0.0.1", port, L"hi", 1, &a.p, &a.len);
+             EXPECT_EQ(a.p, nullptr);
+             return r;
+         },
+         "CNetBase::SendToServer() - chyba pri prijmu odpovedi na zpravu poslanou na server 127.0.0.1:"},
+        {"ReadMsgFromNet",
+         [&] {
+             Client client(port);
+             char* msg = nullptr;
+             int len = -1, error = -1, noData = -1;
+             const int r = CNetBase::ReadMsgFromNet(&client.s, &msg, &len, '\n', -1, &error, &noData);
+             EXPECT_EQ(msg, nullptr);
+             EXPECT_EQ(error, 1);
+             return r;
+         },
+         "CNetBase::ReadMsgFromNet() - provedena ReadResponse(), vratila 0"},
+    };
+    for (const auto& c : cases) {
+        StderrCapture log;
+        // Meanwhile another exchange waits for the send lock.
+        std::atomic<long long> otherDoneMs{-1};
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Answer b;
+            const auto t = Clock::now();
+            EXPECT_EQ(CNetBase::SendToQuorvel(L"127.0.0.1", unit.peer.Port(), "req", 3, 1, &b.p, &b.len), 1);
+            EXPECT_EQ(b.Text(), "OK\x17\x03");
+            otherDoneMs = MsSince(t) + 100;
+        });
+        std::thread later([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            clock.Advance(30000);
+        });
+        const auto t0 = Clock::now();
+        EXPECT_EQ(c.exchange(), 0) << c.name;
+        const long long ms = MsSince(t0);
+        later.join();
+        other.join();
+        const std::string text = log.Finish();
+        EXPECT_GE(ms, 950) << c.name;  // not before the limit
+        EXPECT_LT(ms, 6000) << c.name;
+        EXPECT_EQ(Count(text, "vyprsel celkovy limit 30000 ms pro prijem odpovedi ze socketu"), 1u) << c.name << text;
+        EXPECT_EQ(Count(text, c.failedRead), 1u) << c.name << text;
+        if (std::string(c.name).find("SendToZevlin") == 0 || std::string(c.name).find("SendToQuorvel") == 0) {
+            // It held the send lock until it ended, and not longer.
+            EXPECT_GE(otherDoneMs, ms);
+            EXPECT_LT(otherDoneMs, ms + 2000);
+        } else {
+            EXPECT_LT(otherDoneMs, ms) << c.name;  // ReadMsgFromNet and SendToServer hold no lock
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// Looks at other processes through /proc: whether one still runs, and whether it is gone entirely.
+// Looks at other processes through /proc: whether one still runs, whether it is gone entirely, and its sizes.
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/types.h>
@@ -16,6 +17,15 @@ inline char ProcessState(pid_t pid) {
     if (!std::getline(in, line)) return 0;
     const size_t paren = line.rfind(')');
     return paren != std::string::npos && paren + 2 < line.size() ? line[paren + 2] : 0;
+}
+
+// A field of /proc/<pid>/status in kB ("VmRSS", "VmHWM", ...), 0 when there is none.
+inline long StatusKb(pid_t pid, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    const std::string key = std::string(field) + ":";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+    return 0;
 }
 
 // Not running any more: gone, or a zombie waiting for a parent that is not us.

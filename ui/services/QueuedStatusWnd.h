@@ -1,6 +1,8 @@
 // The status window of the library's port listener (CStatusWnd, net/WhoOccupiesMe.h) on a Qt widget. The
 // listener sets the text on its own thread; the text is queued to the user-interface thread and becomes
-// the widget's window text there. A widget that is gone by then is passed over.
+// the widget's window text there. A widget that is gone by then is passed over. Texts set faster than the
+// user-interface thread takes them (a burst of clients while it is busy) do not pile up: one text at most
+// waits, the latest, and the ones it replaced are never shown.
 #pragma once
 
 #include "net/WhoOccupiesMe.h"
@@ -8,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <mutex>
 
 class CQueuedStatusWnd : public CStatusWnd {
 public:
@@ -21,6 +24,12 @@ public:
     void SetWindowText(const CString& text) override;
 
 private:
+    // On the user-interface thread: the waiting text becomes the widget's.
+    void ShowWaitingText();
+
     QPointer<QWidget> m_widget;
-    std::unique_ptr<QObject> m_relay;  // lives on the user-interface thread; texts still queued die with it
+    std::mutex m_lock;
+    CString m_waitingText;  // under m_lock
+    bool m_bQueued = false;  // a call of ShowWaitingText is queued (under m_lock)
+    std::unique_ptr<QObject> m_relay;  // lives on the user-interface thread; a call still queued dies with it
 };
