@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -58,16 +59,22 @@ TEST(Ticks, SleepInterruptibleSlicesAndStops) {
 // The same on the real clock, with another thread setting the flag (generous bounds).
 TEST(Ticks, SleepInterruptibleSeesAnotherThreadsStop) {
     int flag = 0;
-    const Clock::time_point start = Clock::now();
+    // The stopper counts from the moment the sleep begins, not from its own start: on a loaded machine a
+    // new thread may start late. Which slices are slept is pinned by the table above; here the flag set by
+    // another thread ends a long sleep, never before it was set.
+    std::atomic<long long> sleepStartNs{0};
     std::thread stopper([&] {
-        std::this_thread::sleep_until(start + std::chrono::milliseconds(120));
+        long long startNs = 0;
+        while ((startNs = sleepStartNs.load()) == 0) std::this_thread::yield();
+        std::this_thread::sleep_until(Clock::time_point(Clock::duration(startNs)) + std::chrono::milliseconds(120));
         SetStopFlag(&flag, 1);
     });
-    // Set during the second 100 ms slice: that slice is slept in full, none of the eight after it.
+    const Clock::time_point start = Clock::now();
+    sleepStartNs.store(start.time_since_epoch().count());
     SleepInterruptible(1050, &flag);
     const long long elapsed = MsSince(start);
     stopper.join();
-    EXPECT_GE(elapsed, 195);
+    EXPECT_GE(elapsed, 120);
     EXPECT_LT(elapsed, 800);   // generous: a loaded machine oversleeps, but never by six slices
 }
 
