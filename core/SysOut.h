@@ -89,7 +89,11 @@ public:
     int StopLog(CString szText);
 
     // ---- log.ini and names ----
+    // A log.ini that exists but is no regular file of at most 1 MB is ignored whole: every setting keeps
+    // its default, and the constructor writes a warning line with the reason.
     static void ReadLogIni(CString szPath, LogIniSettings* pSettings);
+    // Why the file at szPath is ignored as log.ini; empty when there is none or it is read.
+    static CString IgnoredLogIniReason(const CString& szPath);
     CString GetLogIniPath() const;
     void InitLogNames();
     void InitLogNamesFromApp();   // the program name with ".exe" as the base; no caller uses it

@@ -51,7 +51,9 @@ void CSysOut::ReadLogIni(CString szPath, LogIniSettings* pSettings) {
     LogIniSettings& s = *pSettings;
     s = LogIniSettings();
     s.szMoveStatus = L"dosud neprovedeno";
-    if (szPath.IsEmpty() || !FileExists(szPath)) return;
+    // A log.ini that is no file to read (a FIFO, a device, a directory, a huge file) is ignored whole:
+    // the defaults hold, and the logger says why (IgnoredLogIniReason).
+    if (szPath.IsEmpty() || !FileExists(szPath) || !CanReadConfigFile(szPath, nullptr)) return;
     ReadConfigBool(szPath, L"DeleteOldLogFiles", &s.bDeleteOldLogFiles);
     if (!ReadConfigInt(szPath, L"HowManyOldLogFilesKeep", &s.nHowManyOldLogFilesKeep)) {
         int days = 0;
@@ -66,6 +68,12 @@ void CSysOut::ReadLogIni(CString szPath, LogIniSettings* pSettings) {
     ReadConfigBool(szPath, L"MoveOldLogFilesToExtDisk", &s.bMoveOldLogFilesToExtDisk);
     ReadConfigBool(szPath, L"FlushAfterEveryWrite", &s.bFlushAfterEveryWrite);
     ReadConfigBool(szPath, L"AddMemInfoToLog", &s.bAddMemInfoToLog);
+}
+
+CString CSysOut::IgnoredLogIniReason(const CString& szPath) {
+    CString reason;
+    if (szPath.IsEmpty() || !FileExists(szPath) || CanReadConfigFile(szPath, &reason)) return CString();
+    return reason;
 }
 
 CString CSysOut::GetLogIniPath() const {

@@ -9,8 +9,6 @@
 #include "core/TextHelpers.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "net/AddressText.h"
-#include "platform/posix/FileIo.h"
-#include "platform/posix/FileSystem.h"
 #include "platform/winapi/Crt.h"
 
 #include <cstring>
@@ -29,13 +27,17 @@ void WarnOutOfRange(const CString& key, const CString& value) {
                      key, value);
 }
 
-// A text field of the given size: the UTF-8 form, shortened by whole characters until it fits with its
-// NUL, then the rest of the field zeroed.
-void StoreText(uint8_t* field, int size, CString text) {
-    while (!text.IsEmpty() && Utf8LengthOf(text) > size) text.Truncate(text.GetLength() - 1);
+// A text field of the given size: the UTF-8 form cut to the whole characters that fit with the NUL, then
+// the rest of the field zeroed. Every character is encoded on its own, so one begins at each byte that is
+// no continuation byte (10xxxxxx): the cut costs the text's length once, however long it is.
+void StoreText(uint8_t* field, int size, const CString& text) {
     const CStringA utf8 = CStringToUtf8(text);
+    int length = std::min(utf8.GetLength(), size - 1);
+    if (length < utf8.GetLength()) {
+        while (length > 0 && (static_cast<uint8_t>(utf8[length]) & 0xC0) == 0x80) --length;
+    }
     std::memset(field, 0, static_cast<size_t>(size));
-    std::memcpy(field, utf8.GetString(), static_cast<size_t>(std::min(utf8.GetLength(), size - 1)));
+    std::memcpy(field, utf8.GetString(), static_cast<size_t>(std::max(length, 0)));
 }
 
 // 1 when the key was found; the field then holds the text.
@@ -222,10 +224,16 @@ void AppendFlaggedItems(CString& s, const sZevSet& rec) {
 } // namespace
 
 int BuildStm32WriteRecordFromIni(const CString& szIniFile, const CString& szIP, sZevSet* pRec, CString* pszNewIP) {
-    // The search test also accepts a mask, and every key of a file that can't be read comes back as not
-    // found: either way a write with nothing flagged would go out and be reported as sent.
-    if (!pRec || !IsExistingFile(szIniFile) || !zf::fs::ReadFileContent(zf::fs::ToNative(szIniFile.view()), nullptr))
+    // The search test also accepts a mask, and every key of a file that can't be read (no regular file, or
+    // larger than any configuration) comes back as not found: either way a write with nothing flagged
+    // would go out and be reported as sent.
+    if (!pRec || !IsExistingFile(szIniFile)) return 0;
+    CString szWhyNot;
+    if (!CanReadConfigFile(szIniFile, &szWhyNot)) {
+        WriteLnWarnToLog(L"CZevlinStm32FinderThread::SendConfigFromIni() - \"%s\" is not read, nothing is sent: %s", szIniFile,
+                         szWhyNot);
         return 0;
+    }
     CString szNewIP = szIP;
 
     char passwdNeeded = 0;

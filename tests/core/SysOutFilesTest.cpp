@@ -7,7 +7,10 @@
 #include "support/StderrCapture.h"
 #include "support/TempDir.h"
 
+#include <chrono>
 #include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -128,6 +131,41 @@ TEST_F(LogFilesTest, DatedLogsKeepTheNewest) {
     EXPECT_EQ(Present(), Names({"log.ini", "zfprog_261208.log", "zfprog_261209.log"}));
     log->m_sLogIni.nHowManyOldLogFilesKeep = 5;
     EXPECT_EQ(log->RotateOldLogFiles(), 2);
+}
+
+TEST_F(LogFilesTest, ALogIniThatIsNoFileToReadIsIgnoredAndTheLogSaysWhy) {
+    // Before, a FIFO held the start for good, and a link to /dev/zero took all memory and ended it.
+    const std::string ini = m_dir.File("log.ini");
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0); }, "it is no regular file"},
+        {[&] { std::filesystem::create_symlink("/dev/zero", ini); }, "it is no regular file"},
+        {[&] { std::filesystem::create_directory(ini); }, "it is no regular file"},
+        {[&] { m_dir.Write("log.ini", "DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=0\n" + std::string(1 << 20, '#')); },
+         "it is larger than 1048576 bytes"},
+    };
+    for (const auto& [make, reason] : cases) {
+        make();
+        Files({"zfprog.log", "zfprog.bak"});
+        StderrCapture capture;
+        const auto log = Make(nullptr);
+        const std::string said = capture.Finish();
+        EXPECT_EQ(log->m_sLogIni.bDeleteOldLogFiles, 0) << reason;
+        EXPECT_TRUE(m_dir.Exists("zfprog.log") && m_dir.Exists("zfprog.bak")) << reason;
+        EXPECT_NE(said.find("[Warning]"), std::string::npos) << said;
+        EXPECT_NE(said.find("] CSysOut::CSysOut() - \"" + ini + "\" is ignored, the logger keeps its defaults: " + reason + "\n"),
+                  std::string::npos)
+            << said;
+        std::filesystem::remove(ini);
+    }
+    // A log.ini that is read, or none at all, says nothing.
+    for (const bool exists : {true, false}) {
+        if (exists) m_dir.Write("log.ini", "FlushAfterEveryWrite=1\n");
+        StderrCapture capture;
+        const auto log = Make(nullptr);
+        EXPECT_EQ(log->m_sLogIni.bFlushAfterEveryWrite, exists ? 1 : 0);
+        EXPECT_EQ(capture.Finish(), "");
+        std::filesystem::remove(ini);
+    }
 }
 
 TEST_F(LogFilesTest, LogIniKeysAndTheirFallbacks) {

@@ -4,8 +4,12 @@
 #include "support/StderrCapture.h"
 #include "support/TempDir.h"
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +96,21 @@ TEST(Stm32IniConfig, DeviceNameIsCutToNineteenCharacters) {
     EXPECT_EQ(b.rec.deviceNameFlag, 1);
 }
 
+TEST(Stm32IniConfig, ATextIsCutAtTheCostOfItsLengthOnce) {
+    // Half a million two-byte letters (the largest file read): nine of them fit with the NUL. Cut one
+    // character at a time, measuring the rest again each time, this took hours.
+    TempDir dir;
+    std::string letters;
+    for (int i = 0; i < 500000; ++i) letters += "\xC5\xBE";
+    const auto t0 = std::chrono::steady_clock::now();
+    const Built b = BuildFrom(dir, "deviceName = " + letters.substr(0, letters.size() - 200) + "\n");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(b.result, 1);
+    EXPECT_EQ(std::string(b.rec.deviceName, 20), letters.substr(0, 18) + std::string(2, '\0'));
+    EXPECT_EQ(b.rec.deviceNameFlag, 1);
+    EXPECT_LT(seconds, 10.0);
+}
+
 TEST(Stm32IniConfig, NumbersBeyondTheirItemAreNotSent) {
     TempDir dir;
     struct Case { std::string content; std::string logged; };
@@ -130,6 +149,36 @@ TEST(Stm32IniConfig, AMissingOrUnreadableFileGivesNothing) {
     EXPECT_EQ(newIP, L"untouched");
     EXPECT_EQ(BuildStm32WriteRecordFromIni(W(dir.Write("a.ini", "")), L"10.0.0.9", nullptr, &newIP), 0);
     EXPECT_EQ(NonZeroBytes(rec), (std::map<int, int>{}));
+
+    // Names of things that are no configuration file, or one larger than any: refused at once, with the
+    // reason in the log, nothing read or written. Before, a FIFO blocked the worker and /dev/zero ended the
+    // program.
+    ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.File("zero.ini"));
+    const std::string big = dir.Write("big.ini", "deviceName = Big\n" + std::string(1 << 20, '#'));
+    const std::pair<std::string, std::string> refused[] = {
+        {dir.File("fifo.ini"), "it is no regular file"},
+        {dir.File("zero.ini"), "it is no regular file"},
+        {"/dev/urandom", "it is no regular file"},
+        {big, "it is larger than 1048576 bytes"},
+    };
+    for (const auto& [path, reason] : refused) {
+        StderrCapture capture;
+        EXPECT_EQ(BuildStm32WriteRecordFromIni(W(path), L"10.0.0.9", &rec, &newIP), 0) << path;
+        const std::string log = capture.Finish();
+        EXPECT_NE(log.find("] CZevlinStm32FinderThread::SendConfigFromIni() - \"" + path + "\" is not read, nothing is sent: " +
+                           reason + "\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(NonZeroBytes(rec), (std::map<int, int>{})) << path;
+        EXPECT_EQ(newIP, L"untouched");
+    }
+    // A file of exactly the bound is read.
+    const std::string head = "deviceName = Edge\n";
+    EXPECT_EQ(BuildStm32WriteRecordFromIni(W(dir.Write("edge.ini", head + std::string((1 << 20) - head.size(), '#'))),
+                                           L"10.0.0.9", &rec, &newIP),
+              1);
+    EXPECT_EQ(std::string(rec.deviceName), "Edge");
 }
 
 // An answer with items of every section flagged.
