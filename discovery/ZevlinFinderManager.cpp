@@ -4,6 +4,7 @@
 #include "core/SystemHelpers.h"
 #include "core/TextConversion.h"
 #include "discovery/netburner/ZevlinNBurnFinder.h"
+#include "discovery/stm32/Stm32WriteTicket.h"
 #include "discovery/stm32/ZevlinStm32Finder.h"
 #include "discovery/ZevlinThreadMessages.h"
 #include "net/NetBase.h"
@@ -216,13 +217,19 @@ int CZevlinFinderManager::PostStm32WriteAndWait(unsigned nMessage, std::unique_p
     if (!pWorker) return 0;
     pWorker->m_evWriteConfirmed.ResetEvent();
     pWorker->m_bSendResult = 0;
+    const auto ticket = std::make_shared<Stm32WriteTicket>();
+    block->pWriteTicket = ticket;
     // The block belongs to the worker once posted (deleted with the message when the post fails).
     pWorker->PostThreadMessage(nMessage, ManagerParam(this), CThreadParam(std::move(block)));
     const BOOL bCame = BlockingWait([pWorker] {
         Sleep(100);
         return pWorker->m_evWriteConfirmed.Lock(kRequestWaitMs);
     });
-    return bCame && pWorker->m_bSendResult ? 1 : 0;
+    if (bCame && pWorker->m_bSendResult) return 1;
+    // Not known as sent (the wait ran out, or the event came from an earlier operation before this write
+    // was handled): a write not sent by now never goes out, since the caller reports it as failed. One that
+    // went out counts as done, though its confirmation or third tick is still to come.
+    return ticket->GiveUp();
 }
 
 int CZevlinFinderManager::SendNewIPOrDefaults(int bStm32, CString szIP, CString szMAC, CString szNewIP) {
