@@ -75,19 +75,58 @@ TEST_F(LogFilesTest, WithoutLogIniNothingIsTouched) {
     EXPECT_FALSE(log->IsLogFileOpen());
 }
 
-TEST_F(LogFilesTest, NoCountToKeepDeletesEveryLogAndBackupOfTheFolder) {
-    const char* const inis[] = {
-        "DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=0\n",
-        "DeleteOldLogFiles=true\n",  // no count key: the reader leaves -1
-        "# keep none\nDeleteOldLogFiles = yes\nHowManyOldLogFilesKeep=-3\n",
+TEST_F(LogFilesTest, OnlyTheProgramsOwnLogsAreDeletedWhateverLogIniSays) {
+    // Other programs' files, and files that only begin like the program's logs, beside its own logs.
+    const Names foreign = {"other-app.log", "notes.bak", "X.LOG", "zfprog-old.log", "zfprogram.log", "zfprog_notes.bak",
+                           "zfprog_1.log", "c.txt", "d.log.txt", "log.ini", "sub.log"};
+    const Names own = {"zfprog.log", "zfprog_01.log", "zfprog_261208.log", "zfprog.bak", "zfprog_261208.bak"};
+    const auto with = [&](const Names& kept) {
+        Names all = foreign;
+        all.insert(kept.begin(), kept.end());
+        return all;
     };
-    for (const char* ini : inis) {
-        Files({"a.log", "b.bak", "zfprog.log", "zfprog_01.log", "c.txt", "X.LOG", "d.log.txt"});
-        std::filesystem::create_directory(m_dir.File("sub.log"));
-        const auto log = Make(ini);
-        EXPECT_LT(log->m_sLogIni.nHowManyOldLogFilesKeep, 1) << ini;
-        EXPECT_EQ(Present(), Names({"c.txt", "d.log.txt", "log.ini", "sub.log"})) << ini;
+    struct Case {
+        const char* ini;
+        Names present;
+    };
+    const Case cases[] = {
+        // No count to keep: every log and backup of the program goes.
+        {"DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=0\n", with({})},
+        {"DeleteOldLogFiles=true\n", with({})},  // no count line: the reader leaves -1
+        {"# keep none\nDeleteOldLogFiles = yes\nHowManyOldLogFilesKeep=-3\n", with({})},
+        {"DeleteOldLogFiles = 1\nHowManyOldLogFilesKeep = ten\n", with({})},
+        {"DeleteOldLogFiles = 1\nHowManyOldLogFileKeep = 3\n", with({})},  // a misspelt key
+        // Numbered: the current log and number 01 move up; numbered backups go, the current one's stays.
+        {"DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=2\n", with({"zfprog_01.log", "zfprog_02.log", "zfprog_261208.log", "zfprog.bak"})},
+        // Dated: the newest one stays.
+        {"DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=1\nEveryDayCreateNewLog=1\nAddDateToLogFileName=1\n",
+         with({"zfprog.log", "zfprog_261208.log", "zfprog.bak"})},
+        {"DeleteOldLogFiles=0\nHowManyOldLogFilesKeep=0\n", with(own)},
+    };
+    for (const Case& c : cases) {
+        Files(foreign);
+        Files(own);
         std::filesystem::remove(m_dir.File("sub.log"));
+        std::filesystem::create_directory(m_dir.File("sub.log"));
+        const auto log = Make(c.ini);
+        EXPECT_EQ(Present(), c.present) << c.ini;
+        for (const std::string& name : Present()) std::filesystem::remove(m_dir.File(name));
+    }
+}
+
+TEST_F(LogFilesTest, TheLargestCountCostsOnlyTheLogsThereAre) {
+    // Before, each number up to the count (or up to the highest log) was tried: minutes for these.
+    for (const long long highest : {1000000LL, 100000000LL}) {
+        const std::string old = "zfprog_" + std::to_string(highest) + ".log";
+        Files({"zfprog.log", "zfprog_01.log", old});
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto log = Make("DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=2147483647\n");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(seconds, 2.0) << old;
+        const std::string moved = "zfprog_" + std::to_string(highest + 1) + ".log";
+        EXPECT_EQ(Present(), Names({"log.ini", "zfprog_01.log", "zfprog_02.log", moved})) << old;
+        EXPECT_EQ(m_dir.Read(moved), "<" + old + ">");
+        for (const std::string& name : Present()) std::filesystem::remove(m_dir.File(name));
     }
 }
 
