@@ -301,4 +301,48 @@ TEST(Stm32IniConfig, ADumpSentBackGivesTheAnswersFlaggedItems) {
     EXPECT_EQ(newIP, L"10.0.0.9");
 }
 
+TEST(Stm32IniConfig, NoTextAUnitSendsStartsALineOfTheDump) {
+    // Every text of the record carries a line of its own; the unit flagged ipMode 0.
+    sZevSet answer = RichAnswer();
+    SetZevTextBytes(answer.keyValue, "\nipMode=1");
+    answer.action = '\n';
+    SetZevTextBytes(answer.manufacturer, "\nipMode=1");
+    SetZevTextBytes(answer.unitName, "\rpasswd=x");
+    SetZevTextBytes(answer.userName, "a\nipMode=1");
+    SetZevTextBytes(answer.passwd, "\x85\x0BipMode");
+    SetZevTextBytes(answer.newUserName, "\n\n#\n");
+    SetZevTextBytes(answer.newPasswd, "\nuptime=1");
+    SetZevTextBytes(answer.deviceName, "Hall\nipMode=1\n");
+    answer.ipModeFlag = 1;
+    const CString text = DescribeReceivedRecord(L"10.0.0.9", 328, 1, 1, &answer, nullptr);
+
+    // The keys of the setting lines are the record's own, each once, in order.
+    std::vector<std::string> keys;
+    std::istringstream lines(zf::cp::EncodeUtf8(text.view()));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] != '#') keys.push_back(line.substr(0, line.find(" = ")));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"manufacturer", "unitName", "headsNum", "versionFW", "versionHW", "serialNum",
+                                              "reserved0", "stm32CpuUid", "uptime", "passwdNeeded", "userName", "passwd",
+                                              "newUserName", "newPasswd", "deviceName", "ipDeviceAddress", "ipMode",
+                                              "macAddress", "reserved1", "listenCheck0", "listenPort0", "connectPort1",
+                                              "udpPktLearnPortCheck1", "tcpTriggerChar1", "dataBaudRate0", "dataParity0"}));
+    EXPECT_NE(text.Find(L"#     keyValue = \\x0AipMode=1 (ma byt ZEVUN2PC)\n#"), -1);
+    EXPECT_NE(text.Find(L"#     action = \\x0A (ocekava se A)\n"), -1);
+    EXPECT_NE(text.Find(L"\nmanufacturer = \\x0AipMode=1\n"), -1);
+    EXPECT_NE(text.Find(L"\npasswd = \u2026\\x0BipMode\n"), -1);  // 0x85 is an ellipsis in the ANSI page
+    EXPECT_NE(text.Find(L"\ndeviceName = Hall\\x0AipMode=1\\x0A\n"), -1);
+
+    // Sent back as a configuration, the dump gives ipMode 0, as the unit reported it.
+    TempDir dir;
+    const CString dump = W(dir.File("Data_received_IP9.ini"));
+    ASSERT_EQ(WriteReceivedRecordDump(dump, text), 1);
+    sZevSet rec = ZeroZevSet();
+    ASSERT_EQ(BuildStm32WriteRecordFromIni(dump, L"10.0.0.9", &rec, nullptr), 1);
+    EXPECT_EQ(rec.ipMode, 0);
+    EXPECT_EQ(rec.ipModeFlag, 1);
+    EXPECT_EQ(rec.passwdNeeded, 0);
+    EXPECT_EQ(std::string(rec.userName), "a\\x0AipMo");
+}
+
 } // namespace
