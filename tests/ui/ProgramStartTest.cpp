@@ -177,7 +177,7 @@ TEST_F(ProgramOnX, ALogIniThatIsNoFileOrTheLargestKeepCountDoesNotHoldTheStart) 
         const unsigned long window = Launch();
         const double startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ASSERT_NE(window, 0u) << Errors();
-        EXPECT_LT(startSeconds, 15.0);  // about a second when nothing holds it
+        EXPECT_LT(startSeconds, 3.0);  // 0.05 to 0.15 s here; log number 1000000 alone took 4 s before
         if (c.moved) {
             EXPECT_EQ(dir.Read(c.moved), "old");
         }
