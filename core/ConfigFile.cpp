@@ -6,6 +6,7 @@
 #include "platform/posix/FileIo.h"
 #include "platform/posix/FileSystem.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -118,6 +119,23 @@ int ReadConfigShort(CString szFile, CString szKey, short* pValue) { return ReadT
 int ReadConfigLong(CString szFile, CString szKey, int* pnValue) { return ReadTyped(szFile, szKey, pnValue, ParseConfigLong); }
 int ReadConfigFloat(CString szFile, CString szKey, float* pfValue) { return ReadTyped(szFile, szKey, pfValue, ParseConfigFloat); }
 int ReadConfigInt64(CString szFile, CString szKey, int64_t* pnValue) { return ReadTyped(szFile, szKey, pnValue, ParseConfigInt64); }
+
+int CanReadConfigFile(CString szFile, CString* pszReason) {
+    zf::fs::FileContentStatus status = zf::fs::FileContentStatus::Read;
+    if (zf::fs::ReadFileContent(zf::fs::ToNative(szFile.view()), nullptr, &status)) return 1;
+    const int err = errno;
+    if (pszReason) {
+        switch (status) {
+        case zf::fs::FileContentStatus::NotRegular: *pszReason = L"it is no regular file"; break;
+        case zf::fs::FileContentStatus::TooLarge:
+            pszReason->Format(L"it is larger than %I64u bytes", static_cast<uint64_t>(zf::fs::kMaxFileContentBytes));
+            break;
+        case zf::fs::FileContentStatus::CannotOpen: pszReason->Format(L"it cannot be opened (error %i)", err); break;
+        default: pszReason->Format(L"it cannot be read (error %i)", err); break;
+        }
+    }
+    return 0;
+}
 
 CString GetIniFilePath(CString szName) {
     std::vector<wchar_t> dir(kPathBufferChars, 0), program(kPathBufferChars, 0);

@@ -22,7 +22,9 @@
 // boolean). Texts are written only on a match.
 //
 // Outputs may be null (the result is still computed). Nothing here reports or logs anything: a file that
-// cannot be opened gives 0 for every key, with the output untouched.
+// cannot be opened gives 0 for every key, with the output untouched. Only regular files of at most
+// zf::fs::kMaxFileContentBytes (1 MB) are read: a directory, FIFO, device or larger file counts as one
+// that cannot be opened, and nothing waits for it.
 #pragma once
 
 #include "platform/winapi/CString.h"
@@ -53,6 +55,10 @@ int ReadConfigShort(CString szFile, CString szKey, short* pValue);
 int ReadConfigLong(CString szFile, CString szKey, int* pnValue);
 int ReadConfigFloat(CString szFile, CString szKey, float* pfValue);
 int ReadConfigInt64(CString szFile, CString szKey, int64_t* pnValue);
+
+// 1 when the file is one the getters read (a regular file of at most 1 MB that can be read whole); else 0
+// and *pszReason (may be null) = why not, as a log line can end with it.
+int CanReadConfigFile(CString szFile, CString* pszReason);
 
 // The program directory joined with szName; an empty name means the program's base name with ".ini".
 CString GetIniFilePath(CString szName);

@@ -45,10 +45,12 @@ CSysOut::CSysOut() : m_szProgramPath(RunningProgramPath()) { Construct(); }
 
 CSysOut::CSysOut(const CString& szProgramPath) : m_szProgramPath(szProgramPath) { Construct(); }
 
-// Nothing here may log: the process-wide logger is being built.
+// Nothing here may log through the front ends: the process-wide logger is being built. Its one line, on
+// a log.ini that was ignored, it writes itself.
 void CSysOut::Construct() {
     m_szLogIniPath = GetLogIniPath();
     ReadLogIni(m_szLogIniPath, &m_sLogIni);
+    const CString szIgnored = IgnoredLogIniReason(m_szLogIniPath);
     m_bLogEnabled = 0;
     m_nLogMode = 0;
     m_bFileOpen = 0;
@@ -63,6 +65,11 @@ void CSysOut::Construct() {
         else DeleteAllLogFiles();
     }
     if (m_sLogIni.bLogToFile) StartLog(1, -1, CString());
+    if (!szIgnored.IsEmpty()) {
+        CString line;
+        line.Format(L"CSysOut::CSysOut() - \"%s\" is ignored, the logger keeps its defaults: %s\n", m_szLogIniPath, szIgnored);
+        WriteSysOut(line, kLogWarning);
+    }
 }
 
 CSysOut::~CSysOut() {

@@ -51,8 +51,11 @@ struct LogIniSettings {
 //  - numbered: base.log becomes base_01.log, base_01.log base_02.log and so on, keeping the given
 //    number of old logs;
 //  - dated: the given number of newest dated logs stay;
-//  - a count below 1: every .log and .bak file of the program's folder is deleted.
-// Backups (".bak") of the program's logs go with every rotation.
+//  - a count below 1: every log and backup of the program is deleted.
+// Backups (".bak") of the program's logs go with every rotation. The program's logs and backups are
+// "<base>.log" and "<base>_<digits>.log" (numbered or dated) and the same names with ".bak": no other
+// file of the folder is ever deleted, whatever log.ini says. Rotation lists the folder once and costs
+// per file there, not per number up to the count to keep.
 class CSysOut {
 public:
     // Free disk space (MB) the log file's volume must have before the file is opened.
@@ -89,7 +92,11 @@ public:
     int StopLog(CString szText);
 
     // ---- log.ini and names ----
+    // A log.ini that exists but is no regular file of at most 1 MB is ignored whole: every setting keeps
+    // its default, and the constructor writes a warning line with the reason.
     static void ReadLogIni(CString szPath, LogIniSettings* pSettings);
+    // Why the file at szPath is ignored as log.ini; empty when there is none or it is read.
+    static CString IgnoredLogIniReason(const CString& szPath);
     CString GetLogIniPath() const;
     void InitLogNames();
     void InitLogNamesFromApp();   // the program name with ".exe" as the base; no caller uses it
@@ -112,7 +119,7 @@ public:
     // ---- housekeeping (the log file must be closed; nothing happens without names) ----
     // Files kept (dated names) or moved up one number (numbered names); 0 when nothing was done.
     int RotateOldLogFiles();
-    int DeleteAllLogFiles();    // every .log and .bak file of the log folder; the number deleted
+    int DeleteAllLogFiles();    // every log and backup of the program in the log folder; the number deleted
     int DeleteAllLogFilesW();
     int DeleteLogFileAndBak();  // closes the log and deletes it and its backup; no caller uses it
     // There is no external disk to move old logs to: always 0 (not moved) with an empty reason.

@@ -8,6 +8,9 @@
 #include "platform/winapi/Crt.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -30,18 +33,49 @@ CString NumberedLogName(const CString& base, long long number) {
     return name;
 }
 
-// The highest n of the numbered logs "<base>_<n>.log" present in the folder, 0 when there is none. It
-// bounds the renaming, so a huge count in log.ini costs nothing.
-long long HighestLogNumber(const CString& dir, const CString& base) {
+bool IsDigits(const CString& text) {
+    return !text.IsEmpty() && text.SpanIncluding(L"0123456789").GetLength() == text.GetLength();
+}
+
+// The program's own files of one extension in the log folder, as the masks find them (letter case aside):
+// "<base>_<digits>.<ext>" (numbered and dated names, at least two digits) and, with bPlain, "<base>.<ext>".
+// Other programs' files, or files that only begin like the base name, are never among them.
+CStringList OwnLogFiles(const CString& dir, const CString& base, const wchar_t* extension, bool bPlain) {
+    CStringList names, paths, own;
+    ListFilesByMask(JoinDirAndName(dir, base + L"*." + extension), &names, &paths);
+    const int suffix = 1 + static_cast<int>(std::wcslen(extension));
+    POSITION pathPos = paths.GetHeadPosition();
+    for (POSITION pos = names.GetHeadPosition(); pos;) {
+        const CString& name = names.GetNext(pos);
+        const CString& path = paths.GetNext(pathPos);
+        const CString middle = name.Mid(base.GetLength(), name.GetLength() - base.GetLength() - suffix);
+        const bool numbered = middle.GetLength() >= 3 && middle[0] == L'_' && IsDigits(middle.Mid(1));
+        if (numbered || (bPlain && middle.IsEmpty())) own.AddTail(path);
+    }
+    return own;
+}
+
+// The numbered logs of the folder by number, each named exactly as the rotation names it ("%02i", letter
+// case as it is): one listing, however large the numbers or the count to keep.
+std::map<long long, CString> NumberedLogs(const CString& dir, const CString& base) {
+    std::map<long long, CString> logs;
     CStringList names;
     ListFilesByMask(JoinDirAndName(dir, base + L"_*." + kLogExtension), &names, nullptr);
-    long long highest = 0;
     for (const CString& name : names) {
         const CString digits = name.Mid(base.GetLength() + 1, name.GetLength() - base.GetLength() - 5);
-        if (digits.IsEmpty() || digits.GetLength() > 12 || digits.SpanIncluding(L"0123456789") != digits) continue;
-        highest = std::max(highest, static_cast<long long>(zf::crt::_wtoi64(digits)));
+        if (digits.GetLength() > 18 || !IsDigits(digits)) continue;
+        const long long number = zf::crt::_wtoi64(digits);
+        if (number >= 1 && name == NumberedLogName(base, number)) logs.emplace(number, JoinDirAndName(dir, name));
     }
-    return highest;
+    return logs;
+}
+
+int DeleteFiles(const CStringList& paths) {
+    int deleted = 0;
+    for (const CString& path : paths) {
+        if (DeleteFileIfExists(path)) ++deleted;
+    }
+    return deleted;
 }
 
 } // namespace
@@ -51,7 +85,9 @@ void CSysOut::ReadLogIni(CString szPath, LogIniSettings* pSettings) {
     LogIniSettings& s = *pSettings;
     s = LogIniSettings();
     s.szMoveStatus = L"dosud neprovedeno";
-    if (szPath.IsEmpty() || !FileExists(szPath)) return;
+    // A log.ini that is no file to read (a FIFO, a device, a directory, a huge file) is ignored whole:
+    // the defaults hold, and the logger says why (IgnoredLogIniReason).
+    if (szPath.IsEmpty() || !FileExists(szPath) || !CanReadConfigFile(szPath, nullptr)) return;
     ReadConfigBool(szPath, L"DeleteOldLogFiles", &s.bDeleteOldLogFiles);
     if (!ReadConfigInt(szPath, L"HowManyOldLogFilesKeep", &s.nHowManyOldLogFilesKeep)) {
         int days = 0;
@@ -66,6 +102,12 @@ void CSysOut::ReadLogIni(CString szPath, LogIniSettings* pSettings) {
     ReadConfigBool(szPath, L"MoveOldLogFilesToExtDisk", &s.bMoveOldLogFilesToExtDisk);
     ReadConfigBool(szPath, L"FlushAfterEveryWrite", &s.bFlushAfterEveryWrite);
     ReadConfigBool(szPath, L"AddMemInfoToLog", &s.bAddMemInfoToLog);
+}
+
+CString CSysOut::IgnoredLogIniReason(const CString& szPath) {
+    CString reason;
+    if (szPath.IsEmpty() || !FileExists(szPath) || CanReadConfigFile(szPath, &reason)) return CString();
+    return reason;
 }
 
 CString CSysOut::GetLogIniPath() const {
@@ -143,10 +185,8 @@ int CSysOut::RotateOldLogFiles() {
     if (m_szLogDir.IsEmpty() || m_szLogBaseName.IsEmpty()) return 0;
     const CString& dir = m_szLogDir;
     const CString& base = m_szLogBaseName;
-    const CString backups = JoinDirAndName(dir, base + L"_*." + kBackupExtension);
     if (m_sLogIni.bAddDateToLogFileName) {
-        CStringList paths;
-        ListFilesByMask(JoinDirAndName(dir, base + L"_*." + kLogExtension), nullptr, &paths);
+        CStringList paths = OwnLogFiles(dir, base, kLogExtension, false);
         SortStringList(&paths);  // yymmdd stamps: oldest first
         const int count = paths.GetCount();
         int toDelete = std::max(count - keep, 0), deleted = 0;
@@ -154,31 +194,33 @@ int CSysOut::RotateOldLogFiles() {
             if (toDelete-- <= 0) break;
             if (DeleteFileIfExists(path)) ++deleted;
         }
-        DeleteFilesByMask(backups);
+        DeleteFiles(OwnLogFiles(dir, base, kBackupExtension, false));
         return count - deleted;
     }
-    for (long long n = keep; n <= keep + 10LL; ++n) {
-        const CString path = JoinDirAndName(dir, NumberedLogName(base, n));
-        if (FileExists(path)) DeleteFileIfExists(path);
+    // Number n moves to n + 1, highest first, for the logs there are; those from the count to ten above
+    // it go first, so at most the count remain. Only existing files cost anything.
+    std::map<long long, CString> logs = NumberedLogs(dir, base);
+    for (auto it = logs.lower_bound(keep); it != logs.end() && it->first <= keep + 10LL;) {
+        DeleteFileIfExists(it->second);
+        it = logs.erase(it);
     }
     int renamed = 0;
-    for (long long n = std::min<long long>(keep - 1, HighestLogNumber(dir, base)); n >= 0; --n) {
-        CString sourceName;
-        if (n == 0) sourceName.Format(L"%s.%s", base, kLogExtension);
-        else sourceName = NumberedLogName(base, n);
-        const CString source = JoinDirAndName(dir, sourceName);
-        if (FileExists(source) && MoveOrRenameFile(source, JoinDirAndName(dir, NumberedLogName(base, n + 1)))) ++renamed;
+    for (auto it = std::make_reverse_iterator(logs.lower_bound(keep)); it != logs.rend(); ++it) {
+        if (MoveOrRenameFile(it->second, JoinDirAndName(dir, NumberedLogName(base, it->first + 1)))) ++renamed;
     }
-    DeleteFilesByMask(backups);
+    CString current;
+    current.Format(L"%s.%s", base, kLogExtension);
+    current = JoinDirAndName(dir, current);
+    if (FileExists(current) && MoveOrRenameFile(current, JoinDirAndName(dir, NumberedLogName(base, 1)))) ++renamed;
+    DeleteFiles(OwnLogFiles(dir, base, kBackupExtension, false));
     return renamed;
 }
 
+// Only the program's own logs and backups: other programs' files in the folder stay whatever log.ini says.
 int CSysOut::DeleteAllLogFiles() {
-    if (IsLogFileOpen() || m_szLogDir.IsEmpty()) return 0;
-    CString logs, backups;
-    logs.Format(L"*.%s", kLogExtension);
-    backups.Format(L"*.%s", kBackupExtension);
-    return DeleteFilesByMask(JoinDirAndName(m_szLogDir, logs)) + DeleteFilesByMask(JoinDirAndName(m_szLogDir, backups));
+    if (IsLogFileOpen() || m_szLogDir.IsEmpty() || m_szLogBaseName.IsEmpty()) return 0;
+    return DeleteFiles(OwnLogFiles(m_szLogDir, m_szLogBaseName, kLogExtension, true)) +
+           DeleteFiles(OwnLogFiles(m_szLogDir, m_szLogBaseName, kBackupExtension, true));
 }
 
 int CSysOut::DeleteAllLogFilesW() { return DeleteAllLogFiles(); }

@@ -4,6 +4,7 @@
 #include "core/SystemHelpers.h"
 #include "core/TextConversion.h"
 #include "discovery/netburner/ZevlinNBurnFinder.h"
+#include "discovery/stm32/Stm32WriteTicket.h"
 #include "discovery/stm32/ZevlinStm32Finder.h"
 #include "discovery/ZevlinThreadMessages.h"
 #include "net/NetBase.h"
@@ -218,16 +219,24 @@ int CZevlinFinderManager::PostStm32WriteAndWait(unsigned nMessage, std::unique_p
     pWorker->m_evWriteConfirmed.ResetEvent();
     pWorker->m_bSendResult = 0;
     pWorker->m_bWriteConfirmed = 0;
+    const auto ticket = std::make_shared<Stm32WriteTicket>();
+    block->pWriteTicket = ticket;
     // The block belongs to the worker once posted (deleted with the message when the post fails).
     pWorker->PostThreadMessage(nMessage, ManagerParam(this), CThreadParam(std::move(block)));
     const BOOL bCame = BlockingWait([pWorker] {
         Sleep(100);
         return pWorker->m_evWriteConfirmed.Lock(kRequestWaitMs);
     });
-    const int result = bCame && pWorker->m_bSendResult ? 1 : 0;
-    // The third tick ends the wait as well as a confirmation does: only the worker's flag tells them apart.
-    m_bLastWriteConfirmed = result && pWorker->m_bWriteConfirmed ? 1 : 0;
-    return result;
+    if (bCame && pWorker->m_bSendResult) {
+        // The third tick ends the wait as well as a confirmation does: only the worker's flag tells them apart.
+        m_bLastWriteConfirmed = pWorker->m_bWriteConfirmed ? 1 : 0;
+        return 1;
+    }
+    m_bLastWriteConfirmed = 0;
+    // Not known as sent (the wait ran out, or the event came from an earlier operation before this write
+    // was handled): a write not sent by now never goes out, since the caller reports it as failed. One that
+    // went out counts as done, though its confirmation or third tick is still to come.
+    return ticket->GiveUp();
 }
 
 int CZevlinFinderManager::SendNewIPOrDefaults(int bStm32, CString szIP, CString szMAC, CString szNewIP) {

@@ -88,7 +88,9 @@ public:
     ZevlinList m_lstZevlinListAll;  // merged list of "Find All"; used on the user-interface thread only
 
 private:
-    // Posts an STM32 write-type request (new IP, ini configuration, settings) and waits for its confirmation or third tick.
+    // Posts an STM32 write-type request (new IP, ini configuration, settings) and waits for its confirmation or
+    // third tick. 1 when it went out, also when that was late in the wait; a write that had not gone out when
+    // the wait ended never goes out afterwards (Stm32WriteTicket).
     int PostStm32WriteAndWait(unsigned nMessage, std::unique_ptr<Stm32ThreadParams> block);
 
     IZevlinFinderNotifier* m_pNotifier = nullptr;

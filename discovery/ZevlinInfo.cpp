@@ -34,4 +34,5 @@ void ClearStm32ThreadParams(Stm32ThreadParams* pParams) {
     pParams->szIniFile.Empty();
     std::memset(pParams->byaData, 0, sizeof(pParams->byaData));
     pParams->nDataLen = 0;
+    pParams->pWriteTicket.reset();
 }

@@ -11,6 +11,9 @@
 #include "platform/winapi/CString.h"
 
 #include <cstdint>
+#include <memory>
+
+class Stm32WriteTicket;
 
 // Room for the raw protocol record a unit sent (an STM32 settings record takes its first 328 bytes).
 inline constexpr int kZevlinRawDataSize = static_cast<int>(ZevlinRawData::kSize);
@@ -60,6 +63,7 @@ struct NBurnThreadParams {
 //   configuration from an ini: szTargetIP, szTargetMAC, szIniFile
 //   write settings:            szTargetIP, szTargetMAC, byaData (the 328-byte record), nDataLen = 328
 //   read settings:             szTargetIP, szTargetMAC, nDataLen = 0
+// A write (the first three) may carry the ticket through which its waiting manager gives it up.
 struct Stm32ThreadParams {
     CString szTargetIP;
     CString szTargetMAC;
@@ -67,10 +71,11 @@ struct Stm32ThreadParams {
     CString szIniFile;
     uint8_t byaData[kZevlinRawDataSize];
     int32_t nDataLen;
+    std::shared_ptr<Stm32WriteTicket> pWriteTicket;  // null: the write goes out whenever it is handled
 
     // A new block starts cleared.
     Stm32ThreadParams();
 };
 
-// Texts empty, data bytes zero, nDataLen 0. A null pointer does nothing.
+// Texts empty, data bytes zero, nDataLen 0, no ticket. A null pointer does nothing.
 void ClearStm32ThreadParams(Stm32ThreadParams* pParams);

@@ -9,8 +9,6 @@
 #include "core/TextHelpers.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "net/AddressText.h"
-#include "platform/posix/FileIo.h"
-#include "platform/posix/FileSystem.h"
 #include "platform/winapi/Crt.h"
 
 #include <cstring>
@@ -29,13 +27,17 @@ void WarnOutOfRange(const CString& key, const CString& value) {
                      key, value);
 }
 
-// A text field of the given size: the UTF-8 form, shortened by whole characters until it fits with its
-// NUL, then the rest of the field zeroed.
-void StoreText(uint8_t* field, int size, CString text) {
-    while (!text.IsEmpty() && Utf8LengthOf(text) > size) text.Truncate(text.GetLength() - 1);
+// A text field of the given size: the UTF-8 form cut to the whole characters that fit with the NUL, then
+// the rest of the field zeroed. Every character is encoded on its own, so one begins at each byte that is
+// no continuation byte (10xxxxxx): the cut costs the text's length once, however long it is.
+void StoreText(uint8_t* field, int size, const CString& text) {
     const CStringA utf8 = CStringToUtf8(text);
+    int length = std::min(utf8.GetLength(), size - 1);
+    if (length < utf8.GetLength()) {
+        while (length > 0 && (static_cast<uint8_t>(utf8[length]) & 0xC0) == 0x80) --length;
+    }
     std::memset(field, 0, static_cast<size_t>(size));
-    std::memcpy(field, utf8.GetString(), static_cast<size_t>(std::min(utf8.GetLength(), size - 1)));
+    std::memcpy(field, utf8.GetString(), static_cast<size_t>(std::max(length, 0)));
 }
 
 // 1 when the key was found; the field then holds the text.
@@ -142,13 +144,22 @@ constexpr DumpSection kDumpSections[] = {
     {"serialPortMode0", L"\n#SERIAL\n", L"\n\n"},
 };
 
+// A text as the unit sent it, for a line of the dump: its control characters (line feeds above all) are
+// written as "\xNN", so no byte a unit sends can end the line and begin a setting of its own.
+CString ReceivedText(std::string_view bytes) { return ShowControlChars(CString(zf::cp::DecodeAnsi(bytes))); }
+
+template <size_t N>
+CString ReceivedText(const char (&field)[N]) {
+    return ReceivedText(ZevTextBytes(field));
+}
+
 CString ItemValueText(const sZevSet& rec, const ZevSetItem& item) {
     const uint8_t* p = Field(rec, item.offset);
     CString s;
     switch (item.kind) {
     case ZevItemKind::Text: {
         const char* text = reinterpret_cast<const char*>(p);
-        return CString(zf::cp::DecodeAnsi(std::string_view(text, strnlen(text, item.size))));
+        return ReceivedText(std::string_view(text, strnlen(text, item.size)));
     }
     case ZevItemKind::IPv4: BytesToIPv4Text(p, &s); break;
     case ZevItemKind::Mac: MacBytesToText(p, &s); break;
@@ -168,11 +179,11 @@ void AppendHeader(CString& s, const CString& szFromIP, int nLength, int bIdentOk
     s.AppendFormat(L"# Odpoved na UDP broadcast dotaz z IP %s, delka odpovedi: %i B\n\n", szFromIP, nLength);
     s.AppendFormat(L"# Test identifikace struktury: %s\n", PassedText(bIdentOk));
     s.AppendFormat(L"# Test CRC32: %s\n", PassedText(bCrcOk));
-    s.AppendFormat(L"#     keyValue = %s (ma byt %s)\n", ZevTextAnsi(rec.keyValue), CString(kZevKeyFromUnit));
+    s.AppendFormat(L"#     keyValue = %s (ma byt %s)\n", ReceivedText(rec.keyValue), CString(kZevKeyFromUnit));
     s.AppendFormat(L"#     versionProtocol = %i.%i (ma byt 0.0)\n", static_cast<int>(rec.versionProtocol[0]),
                    static_cast<int>(rec.versionProtocol[1]));
     s.AppendFormat(L"#     sizeOfStruct = %i (ma byt %i)\n", static_cast<int>(rec.sizeOfStruct.Get()), kZevSetSize);
-    s.AppendFormat(L"#     action = %s (ocekava se %s)\n", ActionToText(rec.action), L"A");
+    s.AppendFormat(L"#     action = %s (ocekava se %s)\n", ReceivedText(std::string_view(&rec.action, strnlen(&rec.action, 1))), L"A");
     s.AppendFormat(L"#     transactionId = %u\n", static_cast<unsigned>(rec.transactionId.Get()));
     s.AppendFormat(L"#     answerAttempts = %i\n", static_cast<int>(rec.answerAttempts));
     s.AppendFormat(L"#     actionCode = %i\n", static_cast<int>(rec.actionCode));
@@ -185,8 +196,8 @@ void AppendHeader(CString& s, const CString& szFromIP, int nLength, int bIdentOk
 
 void AppendUnitAndLogin(CString& s, const sZevSet& rec) {
     s += L"# Prijata data o jednotce Zevlin:\n";
-    s.AppendFormat(L"manufacturer = %s\n", ZevTextAnsi(rec.manufacturer));
-    s.AppendFormat(L"unitName = %s\n", ZevTextAnsi(rec.unitName));
+    s.AppendFormat(L"manufacturer = %s\n", ReceivedText(rec.manufacturer));
+    s.AppendFormat(L"unitName = %s\n", ReceivedText(rec.unitName));
     s.AppendFormat(L"headsNum = %i\n", static_cast<int>(rec.headsNum));
     s.AppendFormat(L"versionFW = %s\n", TwoBytesToDottedText(rec.versionFW[0], rec.versionFW[1]));
     s.AppendFormat(L"versionHW = %s\n", TwoBytesToDottedText(rec.versionHW[0], rec.versionHW[1]));
@@ -196,10 +207,10 @@ void AppendUnitAndLogin(CString& s, const sZevSet& rec) {
     s.AppendFormat(L"uptime = %lu\n", rec.uptime.Get());
     s += L"\n\n";
     s.AppendFormat(L"passwdNeeded = %i\n", static_cast<int>(rec.passwdNeeded));
-    s.AppendFormat(L"userName = %s\n", ZevTextAnsi(rec.userName));
-    s.AppendFormat(L"passwd = %s\n", ZevTextAnsi(rec.passwd));
-    s.AppendFormat(L"newUserName = %s\n", ZevTextAnsi(rec.newUserName));
-    s.AppendFormat(L"newPasswd = %s\n", ZevTextAnsi(rec.newPasswd));
+    s.AppendFormat(L"userName = %s\n", ReceivedText(rec.userName));
+    s.AppendFormat(L"passwd = %s\n", ReceivedText(rec.passwd));
+    s.AppendFormat(L"newUserName = %s\n", ReceivedText(rec.newUserName));
+    s.AppendFormat(L"newPasswd = %s\n", ReceivedText(rec.newPasswd));
     s += L"\n\n";
 }
 
@@ -222,10 +233,16 @@ void AppendFlaggedItems(CString& s, const sZevSet& rec) {
 } // namespace
 
 int BuildStm32WriteRecordFromIni(const CString& szIniFile, const CString& szIP, sZevSet* pRec, CString* pszNewIP) {
-    // The search test also accepts a mask, and every key of a file that can't be read comes back as not
-    // found: either way a write with nothing flagged would go out and be reported as sent.
-    if (!pRec || !IsExistingFile(szIniFile) || !zf::fs::ReadFileContent(zf::fs::ToNative(szIniFile.view()), nullptr))
+    // The search test also accepts a mask, and every key of a file that can't be read (no regular file, or
+    // larger than any configuration) comes back as not found: either way a write with nothing flagged
+    // would go out and be reported as sent.
+    if (!pRec || !IsExistingFile(szIniFile)) return 0;
+    CString szWhyNot;
+    if (!CanReadConfigFile(szIniFile, &szWhyNot)) {
+        WriteLnWarnToLog(L"CZevlinStm32FinderThread::SendConfigFromIni() - \"%s\" is not read, nothing is sent: %s", szIniFile,
+                         szWhyNot);
         return 0;
+    }
     CString szNewIP = szIP;
 
     char passwdNeeded = 0;

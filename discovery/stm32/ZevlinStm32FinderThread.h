@@ -9,6 +9,7 @@
 #include "discovery/stm32/ZevlinStm32Socket.h"
 
 #include <atomic>
+#include <memory>
 
 
 // Where a request goes: the address, parsed once, and the text it came as, which the log lines show.
@@ -57,7 +58,8 @@ public:
     // the write: the file's ipDeviceAddress when it parses, else szIP.
     int SendConfigFromIni(const CString& szIniFile, const CString& szIP, const CString& szMAC, CString* pszNewIP);
     // Stamps the write header, target and CRC into the caller's record and sends it (to the broadcast
-    // address with bBroadcast, else to szIP).
+    // address with bBroadcast, else to szIP). A write its manager has given up on (m_pWriteTicket) is
+    // neither stamped nor sent: 0 and a warning line.
     int SendWritePacket(sZevSet* pRec, const CString& szIP, const CString& szMAC, int bBroadcast);
     int SendReadRequest(const CString& szIP, const CString& szMAC);
     // The transmitter of every request: new sockets on the interfaces of the last search, one send on
@@ -83,6 +85,9 @@ public:
     ZevlinInfo m_sReadResult;                // only under m_csReadSlot
     CCriticalSection m_csReadSlot;
     int m_bReadSlotFilled = 0;               // an answer took the read slot in this operation
+    // The ticket of the write request being handled (null: none, or a write nobody can give up): its
+    // record goes out only while the manager still waits for it.
+    std::shared_ptr<Stm32WriteTicket> m_pWriteTicket;
 
 protected:
     BOOL InitInstance() override { return TRUE; }

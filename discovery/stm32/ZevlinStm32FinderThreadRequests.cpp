@@ -8,6 +8,7 @@
 #include "discovery/stm32/Stm32IniConfig.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/Stm32Requests.h"
+#include "discovery/stm32/Stm32WriteTicket.h"
 #include "net/AddressText.h"
 
 #include <algorithm>
@@ -22,6 +23,21 @@ std::unique_ptr<Stm32ThreadParams> TakeBlock(CZevlinStm32FinderThread* pWorker, 
     pWorker->m_pParentWnd = reinterpret_cast<void*>(wParam);
     return lParam.Take<Stm32ThreadParams>();
 }
+
+// The ticket of the write request being handled, on the worker for the handler's duration: its send goes
+// out only while the manager still waits for it.
+class HandledWriteTicket {
+public:
+    HandledWriteTicket(CZevlinStm32FinderThread* pWorker, const Stm32ThreadParams& block) : m_pWorker(pWorker) {
+        m_pWorker->m_pWriteTicket = block.pWriteTicket;
+    }
+    ~HandledWriteTicket() { m_pWorker->m_pWriteTicket.reset(); }
+    HandledWriteTicket(const HandledWriteTicket&) = delete;
+    HandledWriteTicket& operator=(const HandledWriteTicket&) = delete;
+
+private:
+    CZevlinStm32FinderThread* m_pWorker;
+};
 
 // A request to the unit itself: its parsed address and the text the manager gave.
 Stm32Destination UnitDestination(const Stm32Target& target, const CString& szIP) {
@@ -46,6 +62,7 @@ ZevlinInfo CZevlinStm32FinderThread::GetReadSlot() {
 void CZevlinStm32FinderThread::OnThreadSendNewIP(WPARAM wParam, CThreadParam& lParam) {
     std::unique_ptr<Stm32ThreadParams> block = TakeBlock(this, wParam, lParam);
     if (!block) return;
+    const HandledWriteTicket ticket(this, *block);
     const CString szTargetIP = block->szTargetIP;
     const CString szTargetMAC = block->szTargetMAC;
     const CString szNewIP = block->szNewIP;
@@ -59,6 +76,7 @@ void CZevlinStm32FinderThread::OnThreadSendNewIP(WPARAM wParam, CThreadParam& lP
 void CZevlinStm32FinderThread::OnThreadSendConfigFromIni(WPARAM wParam, CThreadParam& lParam) {
     std::unique_ptr<Stm32ThreadParams> block = TakeBlock(this, wParam, lParam);
     if (!block) return;
+    const HandledWriteTicket ticket(this, *block);
     const CString szTargetIP = block->szTargetIP;
     const CString szTargetMAC = block->szTargetMAC;
     const CString szIniFile = block->szIniFile;
@@ -72,6 +90,7 @@ void CZevlinStm32FinderThread::OnThreadSendConfigFromIni(WPARAM wParam, CThreadP
 void CZevlinStm32FinderThread::OnThreadWriteSettings(WPARAM wParam, CThreadParam& lParam) {
     std::unique_ptr<Stm32ThreadParams> block = TakeBlock(this, wParam, lParam);
     if (!block) return;
+    const HandledWriteTicket ticket(this, *block);
     const CString szTargetIP = block->szTargetIP;
     const CString szTargetMAC = block->szTargetMAC;
     sZevSet rec = ZeroZevSet();
@@ -115,10 +134,24 @@ int CZevlinStm32FinderThread::SendConfigFromIni(const CString& szIniFile, const 
 int CZevlinStm32FinderThread::SendWritePacket(sZevSet* pRec, const CString& szIP, const CString& szMAC, int bBroadcast) {
     Stm32Target target;
     if (!pRec || !ParseStm32Target(szIP, szMAC, &target)) return 0;
-    // The transaction id is taken only for a record that is sent.
-    StampStm32WriteRequest(pRec, target, NextTransactionId());
-    if (bBroadcast) return RecreateSocketsAndUDPSend(Stm32Destination{{255, 255, 255, 255}, L"255.255.255.255"}, pRec);
-    return RecreateSocketsAndUDPSend(UnitDestination(target, szIP), pRec);
+    const auto send = [&] {
+        // The transaction id is taken only for a record that is sent.
+        StampStm32WriteRequest(pRec, target, NextTransactionId());
+        if (bBroadcast) return RecreateSocketsAndUDPSend(Stm32Destination{{255, 255, 255, 255}, L"255.255.255.255"}, pRec);
+        return RecreateSocketsAndUDPSend(UnitDestination(target, szIP), pRec);
+    };
+    if (!m_pWriteTicket) return send();
+    bool bRan = false;
+    const int result = m_pWriteTicket->SendUnlessGivenUp([&] {
+        bRan = true;
+        return send();
+    });
+    if (!bRan) {
+        WriteLnWarnToLog(L"CZevlinStm32FinderThread::SendWritePacket() - the write to %s came after its wait had run out and "
+                         L"was given up: nothing is sent",
+                         szIP);
+    }
+    return result;
 }
 
 int CZevlinStm32FinderThread::SendReadRequest(const CString& szIP, const CString& szMAC) {

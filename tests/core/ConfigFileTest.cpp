@@ -6,7 +6,9 @@
 #include "support/CommaDecimalLocale.h"
 #include "support/TempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -71,6 +73,35 @@ TEST_F(ConfigFile, WhatAMissOrAnUnreadableFileLeavesInTheOutput) {
         EXPECT_EQ(v, 55);
     }
     EXPECT_EQ(ReadConfigInt(Write("port = 1\n"), L"port", nullptr), 1);
+}
+
+TEST_F(ConfigFile, OnlyRegularFilesOfAtMostAMegabyteAreRead) {
+    // Before, a FIFO without a writer blocked the reader for good and /dev/zero took all memory.
+    ASSERT_EQ(::mkfifo(m_dir.File("fifo.ini").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", m_dir.File("zero.ini"));
+    const std::string head = "port = 7\n";
+    const std::string bound(1 << 20, '#');
+    struct Case {
+        CString path;
+        int readable;
+        const wchar_t* reason;
+    };
+    const Case cases[] = {
+        {W(m_dir.File("fifo.ini")), 0, L"it is no regular file"},
+        {W(m_dir.File("zero.ini")), 0, L"it is no regular file"},
+        {W(m_dir.Path()), 0, L"it is no regular file"},
+        {Write(head + bound.substr(head.size() - 1), "over.ini"), 0, L"it is larger than 1048576 bytes"},
+        {W(m_dir.File("missing.ini")), 0, L"it cannot be opened (error 2)"},
+        {Write(head + bound.substr(head.size()), "edge.ini"), 1, L""},
+    };
+    for (const Case& c : cases) {
+        int v = 55;
+        EXPECT_EQ(ReadConfigInt(c.path, L"port", &v), c.readable) << zf::cp::EncodeUtf8(c.path.view());
+        EXPECT_EQ(v, c.readable ? 7 : 55) << zf::cp::EncodeUtf8(c.path.view());
+        CString reason;
+        EXPECT_EQ(CanReadConfigFile(c.path, &reason), c.readable) << zf::cp::EncodeUtf8(c.path.view());
+        EXPECT_EQ(reason, c.reason);
+    }
 }
 
 TEST_F(ConfigFile, TextValues) {

@@ -7,7 +7,10 @@
 #include "support/StderrCapture.h"
 #include "support/TempDir.h"
 
+#include <chrono>
 #include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -72,19 +75,58 @@ TEST_F(LogFilesTest, WithoutLogIniNothingIsTouched) {
     EXPECT_FALSE(log->IsLogFileOpen());
 }
 
-TEST_F(LogFilesTest, NoCountToKeepDeletesEveryLogAndBackupOfTheFolder) {
-    const char* const inis[] = {
-        "DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=0\n",
-        "DeleteOldLogFiles=true\n",  // no count key: the reader leaves -1
-        "# keep none\nDeleteOldLogFiles = yes\nHowManyOldLogFilesKeep=-3\n",
+TEST_F(LogFilesTest, OnlyTheProgramsOwnLogsAreDeletedWhateverLogIniSays) {
+    // Other programs' files, and files that only begin like the program's logs, beside its own logs.
+    const Names foreign = {"other-app.log", "notes.bak", "X.LOG", "zfprog-old.log", "zfprogram.log", "zfprog_notes.bak",
+                           "zfprog_1.log", "c.txt", "d.log.txt", "log.ini", "sub.log"};
+    const Names own = {"zfprog.log", "zfprog_01.log", "zfprog_261208.log", "zfprog.bak", "zfprog_261208.bak"};
+    const auto with = [&](const Names& kept) {
+        Names all = foreign;
+        all.insert(kept.begin(), kept.end());
+        return all;
     };
-    for (const char* ini : inis) {
-        Files({"a.log", "b.bak", "zfprog.log", "zfprog_01.log", "c.txt", "X.LOG", "d.log.txt"});
-        std::filesystem::create_directory(m_dir.File("sub.log"));
-        const auto log = Make(ini);
-        EXPECT_LT(log->m_sLogIni.nHowManyOldLogFilesKeep, 1) << ini;
-        EXPECT_EQ(Present(), Names({"c.txt", "d.log.txt", "log.ini", "sub.log"})) << ini;
+    struct Case {
+        const char* ini;
+        Names present;
+    };
+    const Case cases[] = {
+        // No count to keep: every log and backup of the program goes.
+        {"DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=0\n", with({})},
+        {"DeleteOldLogFiles=true\n", with({})},  // no count line: the reader leaves -1
+        {"# keep none\nDeleteOldLogFiles = yes\nHowManyOldLogFilesKeep=-3\n", with({})},
+        {"DeleteOldLogFiles = 1\nHowManyOldLogFilesKeep = ten\n", with({})},
+        {"DeleteOldLogFiles = 1\nHowManyOldLogFileKeep = 3\n", with({})},  // a misspelt key
+        // Numbered: the current log and number 01 move up; numbered backups go, the current one's stays.
+        {"DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=2\n", with({"zfprog_01.log", "zfprog_02.log", "zfprog_261208.log", "zfprog.bak"})},
+        // Dated: the newest one stays.
+        {"DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=1\nEveryDayCreateNewLog=1\nAddDateToLogFileName=1\n",
+         with({"zfprog.log", "zfprog_261208.log", "zfprog.bak"})},
+        {"DeleteOldLogFiles=0\nHowManyOldLogFilesKeep=0\n", with(own)},
+    };
+    for (const Case& c : cases) {
+        Files(foreign);
+        Files(own);
         std::filesystem::remove(m_dir.File("sub.log"));
+        std::filesystem::create_directory(m_dir.File("sub.log"));
+        const auto log = Make(c.ini);
+        EXPECT_EQ(Present(), c.present) << c.ini;
+        for (const std::string& name : Present()) std::filesystem::remove(m_dir.File(name));
+    }
+}
+
+TEST_F(LogFilesTest, TheLargestCountCostsOnlyTheLogsThereAre) {
+    // Before, each number up to the count (or up to the highest log) was tried: minutes for these.
+    for (const long long highest : {1000000LL, 100000000LL}) {
+        const std::string old = "zfprog_" + std::to_string(highest) + ".log";
+        Files({"zfprog.log", "zfprog_01.log", old});
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto log = Make("DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=2147483647\n");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(seconds, 2.0) << old;
+        const std::string moved = "zfprog_" + std::to_string(highest + 1) + ".log";
+        EXPECT_EQ(Present(), Names({"log.ini", "zfprog_01.log", "zfprog_02.log", moved})) << old;
+        EXPECT_EQ(m_dir.Read(moved), "<" + old + ">");
+        for (const std::string& name : Present()) std::filesystem::remove(m_dir.File(name));
     }
 }
 
@@ -128,6 +170,41 @@ TEST_F(LogFilesTest, DatedLogsKeepTheNewest) {
     EXPECT_EQ(Present(), Names({"log.ini", "zfprog_261208.log", "zfprog_261209.log"}));
     log->m_sLogIni.nHowManyOldLogFilesKeep = 5;
     EXPECT_EQ(log->RotateOldLogFiles(), 2);
+}
+
+TEST_F(LogFilesTest, ALogIniThatIsNoFileToReadIsIgnoredAndTheLogSaysWhy) {
+    // Before, a FIFO held the start for good, and a link to /dev/zero took all memory and ended it.
+    const std::string ini = m_dir.File("log.ini");
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0); }, "it is no regular file"},
+        {[&] { std::filesystem::create_symlink("/dev/zero", ini); }, "it is no regular file"},
+        {[&] { std::filesystem::create_directory(ini); }, "it is no regular file"},
+        {[&] { m_dir.Write("log.ini", "DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=0\n" + std::string(1 << 20, '#')); },
+         "it is larger than 1048576 bytes"},
+    };
+    for (const auto& [make, reason] : cases) {
+        make();
+        Files({"zfprog.log", "zfprog.bak"});
+        StderrCapture capture;
+        const auto log = Make(nullptr);
+        const std::string said = capture.Finish();
+        EXPECT_EQ(log->m_sLogIni.bDeleteOldLogFiles, 0) << reason;
+        EXPECT_TRUE(m_dir.Exists("zfprog.log") && m_dir.Exists("zfprog.bak")) << reason;
+        EXPECT_NE(said.find("[Warning]"), std::string::npos) << said;
+        EXPECT_NE(said.find("] CSysOut::CSysOut() - \"" + ini + "\" is ignored, the logger keeps its defaults: " + reason + "\n"),
+                  std::string::npos)
+            << said;
+        std::filesystem::remove(ini);
+    }
+    // A log.ini that is read, or none at all, says nothing.
+    for (const bool exists : {true, false}) {
+        if (exists) m_dir.Write("log.ini", "FlushAfterEveryWrite=1\n");
+        StderrCapture capture;
+        const auto log = Make(nullptr);
+        EXPECT_EQ(log->m_sLogIni.bFlushAfterEveryWrite, exists ? 1 : 0);
+        EXPECT_EQ(capture.Finish(), "");
+        std::filesystem::remove(ini);
+    }
 }
 
 TEST_F(LogFilesTest, LogIniKeysAndTheirFallbacks) {

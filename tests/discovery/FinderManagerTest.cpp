@@ -6,11 +6,13 @@
 #include "FinderSearch.h"
 #include "PortHolder.h"
 #include "support/RecordingUiHooks.h"
+#include "support/StderrCapture.h"
 #include "support/UnitPages.h"
 #include "tools/testsupport/HttpSim.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/netburner/ZevlinNBurnFinder.h"
 #include "discovery/stm32/ZevlinStm32Finder.h"
+#include "support/TempDir.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
 
@@ -458,6 +460,51 @@ TEST_F(FinderManagerNet, AnEarlierEndNobodyWaitedForDoesNotEndTheNextSearch) {
     EXPECT_GT(SecondsSince(t0), 5.0);  // the real end of the second search
     EXPECT_GE(finder.GetList1Count(), 1);
     holder.join();
+}
+
+TEST_F(FinderManagerNet, AnIniWriteTheWaitGaveUpOnNeverGoesOutAfterwards) {
+    if (!Enter({"10.77.1.10"})) return;
+    StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10 + ",noconfirm"});
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodStm32, 0);
+    FakeListBox list;
+    ASSERT_EQ(mgr.FindAndFillList(2, 0, 0, &list, nullptr), 1);
+    // The worker is held up in the middle of building the record (as by a long file): its warning on the
+    // port waits for the logger, which the test holds.
+    zf::test::TempDir dir;
+    const CString file(dir.Write("late.ini", "deviceName = Late\nlistenPort0 = 70000\n").c_str());
+    struct Case {
+        const char* what;
+        int holdMs;     // how long the worker is held; -1: until the manager's wait has ended
+        int result;
+        size_t writes;  // that the unit receives
+    };
+    const Case cases[] = {
+        {"held past the wait: reported as failed, never sent", -1, 0, 0},
+        // Sent 1.5 s into the wait, not confirmed: the third tick would come after the wait, yet it went out.
+        {"sent late in the wait: reported as sent", 1500, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = Received(log, "ZEVPC2UN").size();
+        zf::test::StderrCapture capture;
+        std::unique_lock<CCriticalSection> logger(*CSysOut::Instance().m_pLock);
+        auto request = std::async(std::launch::async, [&] { return mgr.SendConfigFromIniFile(L"10.77.1.10", kMac10W, file); });
+        if (c.holdMs >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
+            logger.unlock();
+        }
+        const bool ended = request.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        if (logger.owns_lock()) logger.unlock();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(request.get(), c.result);
+        // The worker, free again, sends the record or gives it up; nothing follows later.
+        const char* givenUp = "the write to 10.77.1.10 came after its wait had run out and was given up: nothing is sent";
+        EXPECT_TRUE(zf::test::WaitUntil([&] { return Received(log, "ZEVPC2UN").size() > before || Has(capture.Text(), givenUp); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string out = capture.Finish();
+        EXPECT_EQ(Received(log, "ZEVPC2UN").size(), before + c.writes) << out;
+        EXPECT_EQ(Has(out, givenUp), c.writes == 0) << out;
+    }
 }
 
 // The STM32 request's sockets stay open until its third tick, 4.5 s after its send; the NetBurner default

@@ -7,6 +7,7 @@
 #include "discovery/stm32/Stm32IniConfig.h"
 #include "discovery/stm32/Stm32Record.h"
 #include "discovery/stm32/Stm32Requests.h"
+#include "discovery/stm32/Stm32WriteTicket.h"
 #include "discovery/stm32/ZevlinStm32FinderThread.h"
 #include "discovery/ZevlinThreadMessages.h"
 #include "platform/posix/WallClock.h"
@@ -269,6 +270,51 @@ TEST_F(Stm32WorkerOverFakePorts, AConfigurationFileGoesOutAsItsItemsSay) {
     EXPECT_EQ(worker->m_bSendResult, 0);
     EXPECT_TRUE(net.sent.empty());
     EXPECT_EQ(net.nOpened, opened);
+}
+
+TEST_F(Stm32WorkerOverFakePorts, AWriteItsManagerGaveUpOnNeverGoesOut) {
+    zf::test::TempDir dir;
+    const CString file(dir.Write("Data_forWrite.ini", "deviceName = Stage\n").c_str());
+    // Each write request, with the ticket its manager holds.
+    const auto request = [&](UINT message, const std::shared_ptr<Stm32WriteTicket>& ticket) {
+        auto block = Block();
+        block->szNewIP = L"10.0.0.50";
+        block->szIniFile = file;
+        block->nDataLen = kZevSetSize;
+        block->pWriteTicket = ticket;
+        Post(message, CThreadParam(std::move(block)));
+    };
+    Search();
+    Elapse(4500);
+    for (const UINT message : {WM_ZEVLIN_SEND_NEW_IP, WM_ZEVLIN_SEND_CONFIG_FROM_INI, WM_ZEVLIN_WRITE_SETTINGS}) {
+        SCOPED_TRACE(message);
+        // The manager's wait ran out before the worker came to the request: nothing goes out, no port is
+        // opened, no transaction id is taken, no timer runs, and the log says why.
+        auto ticket = std::make_shared<Stm32WriteTicket>();
+        EXPECT_EQ(ticket->GiveUp(), 0);
+        const int opened = net.nOpened;
+        const uint16_t id = worker->m_wTransactionId;
+        net.sent.clear();
+        zf::test::StderrCapture capture;
+        request(message, ticket);
+        const std::string log = capture.Finish();
+        EXPECT_EQ(worker->m_bSendResult, 0);
+        EXPECT_TRUE(net.sent.empty());
+        EXPECT_EQ(net.nOpened, opened);
+        EXPECT_EQ(worker->m_wTransactionId, id);
+        EXPECT_EQ(worker->m_nTimerId, 0u);
+        EXPECT_TRUE(Has(log, "SendWritePacket() - the write to 10.0.0.9 came after its wait had run out and was given up: "
+                             "nothing is sent\n"))
+            << log;
+        // Handled in time, it goes out; a manager giving up later learns that it went.
+        ticket = std::make_shared<Stm32WriteTicket>();
+        request(message, ticket);
+        EXPECT_EQ(worker->m_bSendResult, 1);
+        EXPECT_EQ(net.sent.size(), 1u);
+        EXPECT_EQ(ticket->GiveUp(), 1);
+        EXPECT_EQ(worker->m_pWriteTicket, nullptr);  // the worker keeps no ticket past its request
+        EXPECT_EQ(MsUntilOperationEnds(), 4500);
+    }
 }
 
 TEST_F(Stm32WorkerOverFakePorts, AReadTakesTheFirstAnswerOrEndsEmptyAtTheThirdTick) {

@@ -13,6 +13,7 @@
 #include <QListWidget>
 
 #include <map>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ Bytes ExpectedWrite(const Bytes& received) {
     return w;
 }
 
-TEST(IniConfigEndToEnd, TheDialogSendsTheFileAsOneWriteAndReportsAMissingFile) {
+TEST(IniConfigEndToEnd, TheDialogSendsTheFileAsOneWriteAndReportsAMissingOrUnreadableFile) {
     zf::test::NetNsFixture net;
     ZF_NETNS_ENTER_OR_SKIP(net);
     const std::string host = net.AddHost(1, {"10.77.1.10"});
@@ -90,9 +91,12 @@ TEST(IniConfigEndToEnd, TheDialogSendsTheFileAsOneWriteAndReportsAMissingFile) {
     EXPECT_EQ(taken[0].Field("result"), "taken");
     EXPECT_EQ(taken[0].Field("items"), "deviceName/ipDeviceAddress/reserved1");
 
-    // A file that is not there: nothing goes out, and the report comes after the wait.
-    dlg.GetDlgItem(IDC_EDIT_INI_FILE).SetWindowText(CString(zf::cp::DecodeUtf8(dir.File("missing.ini"))));
-    {
+    // A file that is not there, or names of things that are no file to read (before, /dev/zero ended the
+    // program and a FIFO held the worker): nothing goes out, and the report comes after the wait.
+    ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0644), 0);
+    for (const std::string& name : {dir.File("missing.ini"), std::string("/dev/zero"), dir.File("fifo.ini"), dir.Path()}) {
+        SCOPED_TRACE(name);
+        dlg.GetDlgItem(IDC_EDIT_INI_FILE).SetWindowText(CString(zf::cp::DecodeUtf8(name)));
         MessageBoxRecorder boxes;
         QTest::mouseClick(dlg.GetDlgItem(IDC_BUTTON_SEND_INI).GetWidget(), Qt::LeftButton);
         ASSERT_EQ(boxes.boxes.size(), 2u);

@@ -1,6 +1,7 @@
 // The program itself: it starts, shows its dialog and stays up; without a display it says so and ends. During
 // a search its window keeps painting while nothing the user does acts.
 #include "ChildProcess.h"
+#include "support/TempDir.h"
 #include "XvfbServer.h"
 
 #include "platform/PrivateNetns.h"
@@ -20,6 +21,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -80,7 +84,7 @@ protected:
     }
     // Starts the program with these arguments; its standard error to errFd, or to a file.
     unsigned long Launch(const std::vector<std::string>& args = {}, int errFd = -1) {
-        std::vector<std::string> argv = {ZF_PROGRAM_PATH};
+        std::vector<std::string> argv = {programPath};
         argv.insert(argv.end(), args.begin(), args.end());
         program = StartChild(argv,
                              {{"DISPLAY", x.Name().c_str()},
@@ -111,6 +115,7 @@ protected:
     std::string Errors() const { return program.errFile.empty() ? std::string() : ReadWholeFile(program.errFile); }
 
     XvfbServer x;
+    std::string programPath = ZF_PROGRAM_PATH;
     Child program;
     int logFd = -1;
 };
@@ -131,6 +136,65 @@ TEST_F(ProgramOnX, QtOptionsOnItsCommandLineAreNotRead) {
     ASSERT_TRUE(x.CloseWindow(window));
     EXPECT_EQ(WaitForChild(program.pid, seconds(20)), 0) << Errors();
     program.pid = -1;
+}
+
+TEST_F(ProgramOnX, ALogIniThatIsNoFileOrTheLargestKeepCountDoesNotHoldTheStart) {
+    // Before, a FIFO held the start for good, a link to /dev/zero took all memory and ended the program,
+    // and the renaming took 4 s for log number 1000000 and minutes for 100000000.
+    const std::string keepAll = "DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=2147483647\n";
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> setUp;
+        const char* logged;  // the one line the program writes, or nothing
+        const char* moved;   // an old log it moves up, or null
+    };
+    const Case cases[] = {
+        {"log.ini is a FIFO", [](const TempDir& d) { ASSERT_EQ(mkfifo(d.File("log.ini").c_str(), 0644), 0); },
+         "log.ini\" is ignored, the logger keeps its defaults: it is no regular file", nullptr},
+        {"log.ini is a link to /dev/zero", [](const TempDir& d) { std::filesystem::create_symlink("/dev/zero", d.File("log.ini")); },
+         "log.ini\" is ignored, the logger keeps its defaults: it is no regular file", nullptr},
+        {"log number 1000000",
+         [&](const TempDir& d) {
+             d.Write("log.ini", keepAll);
+             d.Write("ZevlinFinder_1000000.log", "old");
+         },
+         nullptr, "ZevlinFinder_1000001.log"},
+        {"log number 100000000",
+         [&](const TempDir& d) {
+             d.Write("log.ini", keepAll);
+             d.Write("ZevlinFinder_100000000.log", "old");
+         },
+         nullptr, "ZevlinFinder_100000001.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A copy of the program in a folder of its own: log.ini and the logs lie beside the program file.
+        TempDir dir;
+        programPath = dir.File("ZevlinFinder");
+        std::filesystem::copy_file(ZF_PROGRAM_PATH, programPath);
+        ASSERT_NO_FATAL_FAILURE(c.setUp(dir));
+        const auto t0 = std::chrono::steady_clock::now();
+        const unsigned long window = Launch();
+        const double startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ASSERT_NE(window, 0u) << Errors();
+        EXPECT_LT(startSeconds, 3.0);  // 0.05 to 0.15 s here; log number 1000000 alone took 4 s before
+        if (c.moved) {
+            EXPECT_EQ(dir.Read(c.moved), "old");
+        }
+        ASSERT_TRUE(x.CloseWindow(window));
+        EXPECT_EQ(WaitForChild(program.pid, seconds(20)), 0);
+        program.pid = -1;
+        const std::string errors = Errors();
+        std::remove(program.errFile.c_str());
+        program.errFile.clear();
+        if (c.logged) {
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+            EXPECT_NE(errors.find("[Warning]"), std::string::npos) << errors;
+            EXPECT_NE(errors.find(std::string("CSysOut::CSysOut() - \"") + dir.Path() + "/" + c.logged), std::string::npos) << errors;
+        } else {
+            EXPECT_EQ(errors, "");
+        }
+    }
 }
 
 // The next line of `fd` (without its end), empty when none came within `limit`.

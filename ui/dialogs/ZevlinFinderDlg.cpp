@@ -1,5 +1,6 @@
 #include "ui/dialogs/ZevlinFinderDlg.h"
 
+#include "core/ConfigFile.h"
 #include "core/Paths.h"
 #include "core/Registry.h"
 #include "core/SysOut.h"
@@ -40,7 +41,9 @@ ZevlinFinderDlgServices ZevlinFinderDlgServices::System() {
     s.getMyIPAddress = [](CString* ip, int* dhcp, int* link, CString* host, CString* extra) {
         return GetMyIPAddressAndLinkState(ip, dhcp, link, host, extra);
     };
-    s.isExistingFile = [](CString path) { return IsExistingFile(path); };
+    // Something the ini send cannot read (a FIFO, a device, a file beyond any configuration) counts as no
+    // ini file, as it does for the send.
+    s.isExistingFile = [](CString path) { return IsExistingFile(path) && CanReadConfigFile(path, nullptr) ? 1 : 0; };
     return s;
 }
 

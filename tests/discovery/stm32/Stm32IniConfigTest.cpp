@@ -4,8 +4,12 @@
 #include "support/StderrCapture.h"
 #include "support/TempDir.h"
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +96,21 @@ TEST(Stm32IniConfig, DeviceNameIsCutToNineteenCharacters) {
     EXPECT_EQ(b.rec.deviceNameFlag, 1);
 }
 
+TEST(Stm32IniConfig, ATextIsCutAtTheCostOfItsLengthOnce) {
+    // Half a million two-byte letters (the largest file read): nine of them fit with the NUL. Cut one
+    // character at a time, measuring the rest again each time, this took hours.
+    TempDir dir;
+    std::string letters;
+    for (int i = 0; i < 500000; ++i) letters += "\xC5\xBE";
+    const auto t0 = std::chrono::steady_clock::now();
+    const Built b = BuildFrom(dir, "deviceName = " + letters.substr(0, letters.size() - 200) + "\n");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(b.result, 1);
+    EXPECT_EQ(std::string(b.rec.deviceName, 20), letters.substr(0, 18) + std::string(2, '\0'));
+    EXPECT_EQ(b.rec.deviceNameFlag, 1);
+    EXPECT_LT(seconds, 10.0);
+}
+
 TEST(Stm32IniConfig, NumbersBeyondTheirItemAreNotSent) {
     TempDir dir;
     struct Case { std::string content; std::string logged; };
@@ -130,6 +149,36 @@ TEST(Stm32IniConfig, AMissingOrUnreadableFileGivesNothing) {
     EXPECT_EQ(newIP, L"untouched");
     EXPECT_EQ(BuildStm32WriteRecordFromIni(W(dir.Write("a.ini", "")), L"10.0.0.9", nullptr, &newIP), 0);
     EXPECT_EQ(NonZeroBytes(rec), (std::map<int, int>{}));
+
+    // Names of things that are no configuration file, or one larger than any: refused at once, with the
+    // reason in the log, nothing read or written. Before, a FIFO blocked the worker and /dev/zero ended the
+    // program.
+    ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.File("zero.ini"));
+    const std::string big = dir.Write("big.ini", "deviceName = Big\n" + std::string(1 << 20, '#'));
+    const std::pair<std::string, std::string> refused[] = {
+        {dir.File("fifo.ini"), "it is no regular file"},
+        {dir.File("zero.ini"), "it is no regular file"},
+        {"/dev/urandom", "it is no regular file"},
+        {big, "it is larger than 1048576 bytes"},
+    };
+    for (const auto& [path, reason] : refused) {
+        StderrCapture capture;
+        EXPECT_EQ(BuildStm32WriteRecordFromIni(W(path), L"10.0.0.9", &rec, &newIP), 0) << path;
+        const std::string log = capture.Finish();
+        EXPECT_NE(log.find("] CZevlinStm32FinderThread::SendConfigFromIni() - \"" + path + "\" is not read, nothing is sent: " +
+                           reason + "\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(NonZeroBytes(rec), (std::map<int, int>{})) << path;
+        EXPECT_EQ(newIP, L"untouched");
+    }
+    // A file of exactly the bound is read.
+    const std::string head = "deviceName = Edge\n";
+    EXPECT_EQ(BuildStm32WriteRecordFromIni(W(dir.Write("edge.ini", head + std::string((1 << 20) - head.size(), '#'))),
+                                           L"10.0.0.9", &rec, &newIP),
+              1);
+    EXPECT_EQ(std::string(rec.deviceName), "Edge");
 }
 
 // An answer with items of every section flagged.
@@ -271,6 +320,50 @@ TEST(Stm32IniConfig, AFileMovesTheUnitOnlyWithAnotherValidAddress) {
         EXPECT_EQ(IniFileMovesUnit(W(dir.Write("config.ini", c.content)), L"10.0.0.9"), c.moves) << c.content;
     }
     EXPECT_FALSE(IniFileMovesUnit(W(dir.File("none.ini")), L"10.0.0.9"));
+}
+
+TEST(Stm32IniConfig, NoTextAUnitSendsStartsALineOfTheDump) {
+    // Every text of the record carries a line of its own; the unit flagged ipMode 0.
+    sZevSet answer = RichAnswer();
+    SetZevTextBytes(answer.keyValue, "\nipMode=1");
+    answer.action = '\n';
+    SetZevTextBytes(answer.manufacturer, "\nipMode=1");
+    SetZevTextBytes(answer.unitName, "\rpasswd=x");
+    SetZevTextBytes(answer.userName, "a\nipMode=1");
+    SetZevTextBytes(answer.passwd, "\x85\x0BipMode");
+    SetZevTextBytes(answer.newUserName, "\n\n#\n");
+    SetZevTextBytes(answer.newPasswd, "\nuptime=1");
+    SetZevTextBytes(answer.deviceName, "Hall\nipMode=1\n");
+    answer.ipModeFlag = 1;
+    const CString text = DescribeReceivedRecord(L"10.0.0.9", 328, 1, 1, &answer, nullptr);
+
+    // The keys of the setting lines are the record's own, each once, in order.
+    std::vector<std::string> keys;
+    std::istringstream lines(zf::cp::EncodeUtf8(text.view()));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] != '#') keys.push_back(line.substr(0, line.find(" = ")));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"manufacturer", "unitName", "headsNum", "versionFW", "versionHW", "serialNum",
+                                              "reserved0", "stm32CpuUid", "uptime", "passwdNeeded", "userName", "passwd",
+                                              "newUserName", "newPasswd", "deviceName", "ipDeviceAddress", "ipMode",
+                                              "macAddress", "reserved1", "listenCheck0", "listenPort0", "connectPort1",
+                                              "udpPktLearnPortCheck1", "tcpTriggerChar1", "dataBaudRate0", "dataParity0"}));
+    EXPECT_NE(text.Find(L"#     keyValue = \\x0AipMode=1 (ma byt ZEVUN2PC)\n#"), -1);
+    EXPECT_NE(text.Find(L"#     action = \\x0A (ocekava se A)\n"), -1);
+    EXPECT_NE(text.Find(L"\nmanufacturer = \\x0AipMode=1\n"), -1);
+    EXPECT_NE(text.Find(L"\npasswd = \u2026\\x0BipMode\n"), -1);  // 0x85 is an ellipsis in the ANSI page
+    EXPECT_NE(text.Find(L"\ndeviceName = Hall\\x0AipMode=1\\x0A\n"), -1);
+
+    // Sent back as a configuration, the dump gives ipMode 0, as the unit reported it.
+    TempDir dir;
+    const CString dump = W(dir.File("Data_received_IP9.ini"));
+    ASSERT_EQ(WriteReceivedRecordDump(dump, text), 1);
+    sZevSet rec = ZeroZevSet();
+    ASSERT_EQ(BuildStm32WriteRecordFromIni(dump, L"10.0.0.9", &rec, nullptr), 1);
+    EXPECT_EQ(rec.ipMode, 0);
+    EXPECT_EQ(rec.ipModeFlag, 1);
+    EXPECT_EQ(rec.passwdNeeded, 0);
+    EXPECT_EQ(std::string(rec.userName), "a\\x0AipMo");
 }
 
 } // namespace
