@@ -147,23 +147,30 @@ void RunWaitKeepingPainted(const std::function<void()>& fnWait) {
     wait.dispatcher = dispatcher;
     CPaintOnlyEventFilter filter;
     wait.filter = &filter;
-    g_running = &wait;
 
     std::exception_ptr error;
-    std::thread step([&wait, &fnWait, &error, dispatcher] {
-        t_stepOf = &wait;
-        try {
-            fnWait();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        t_stepOf = nullptr;
-        {
-            std::lock_guard<std::mutex> g(wait.lock);
-            wait.finished = true;
-        }
-        dispatcher->wakeUp();
-    });
+    std::thread step;
+    try {
+        step = std::thread([&wait, &fnWait, &error, dispatcher] {
+            t_stepOf = &wait;
+            try {
+                fnWait();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            t_stepOf = nullptr;
+            {
+                std::lock_guard<std::mutex> g(wait.lock);
+                wait.finished = true;
+            }
+            dispatcher->wakeUp();
+        });
+    } catch (const std::exception&) {
+        // No thread for the step (memory or threads ran out): it runs here, as a plain blocking wait.
+        fnWait();
+        return;
+    }
+    g_running = &wait;
     // Sleeps until the window system, a posted event or the step has something; the filter decides
     // what of it may act.
     do {
