@@ -1,6 +1,8 @@
-// Nothing leaves the user-interface thread's handlers: whatever a slot, a timer, a queued call or an event
-// handler lets out stops at the application object (one error line) and the program goes on with the next
-// event; a wait of the thread that cannot start its helper thread still waits, and leaves nothing held.
+// Nothing leaves the user-interface thread's handlers: whatever an event handler, a timer or a queued call
+// lets out stops at the application object, and a call handed over from another thread at its own guard
+// (one error line each), and the program goes on with the next event; a wait of the thread that cannot
+// start its helper thread still waits, and leaves nothing held. (The dialogs' handlers: the main dialog's
+// tests.)
 #include "ui/app/GuardedApplication.h"
 #include "ui/services/UiThreadWait.h"
 #include "support/StderrCapture.h"
@@ -9,9 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QMetaObject>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -28,21 +29,24 @@ int CountOf(const std::string& text, const std::string& part) {
     return n;
 }
 
-// A widget whose key handler runs what the test gives it.
-class KeyWidget : public QWidget {
+// An object whose event handler runs what the test gives it, for events the test posts.
+class EventTarget : public QObject {
 public:
-    std::function<void()> onKey;
+    static inline const QEvent::Type kType = static_cast<QEvent::Type>(QEvent::registerEventType());
+    std::function<void()> onEvent;
 
 protected:
-    void keyPressEvent(QKeyEvent*) override { onKey(); }
+    bool event(QEvent* e) override {
+        if (e->type() != kType) return QObject::event(e);
+        onEvent();
+        return true;
+    }
 };
 
+// Handlers that run from the event loop, the last resort's cases: what they let out is one error line, and
+// the next event is served.
 TEST(GuardedApplication, WhatAHandlerLetsOutIsOneLineAndTheNextEventIsServed) {
     ASSERT_NE(dynamic_cast<CGuardedApplication*>(QCoreApplication::instance()), nullptr);
-    QPushButton button(QStringLiteral("Find"));
-    KeyWidget keys;
-    button.show();
-    keys.show();
     int served = 0;
     bool fail = true;
     // Fails the first time, then counts.
@@ -53,23 +57,31 @@ TEST(GuardedApplication, WhatAHandlerLetsOutIsOneLineAndTheNextEventIsServed) {
         }
         ++served;
     };
-    QObject::connect(&button, &QPushButton::clicked, handler);
-    keys.onKey = handler;
+    EventTarget target;
+    target.onEvent = handler;
     struct Case {
         const char* what;
         std::function<void()> deliver;  // one event that runs the handler
+        const char* line;
     };
     const Case cases[] = {
-        {"a button's slot", [&] { QTest::mouseClick(&button, Qt::LeftButton); }},
-        {"an event handler", [&] { QTest::keyClick(&keys, Qt::Key_A); }},
+        {"an event handler", [&] {
+             QCoreApplication::postEvent(&target, new QEvent(EventTarget::kType));
+             QCoreApplication::processEvents();
+         }, "CZevlinFinderApp::notify() - vyjimka (std::bad_alloc) pri udalosti"},
         {"a timer", [&] {
              QTimer::singleShot(0, handler);
              QTest::qWait(20);
-         }},
+         }, "CZevlinFinderApp::notify() - vyjimka (std::bad_alloc) pri udalosti"},
         {"a queued call", [&] {
              QMetaObject::invokeMethod(QCoreApplication::instance(), handler, Qt::QueuedConnection);
              QCoreApplication::processEvents();
-         }},
+         }, "CZevlinFinderApp::notify() - vyjimka (std::bad_alloc) pri udalosti"},
+        {"a call from another thread", [&] {
+             std::thread other([&] { zf::ui::RunOnUiThread(handler); });
+             other.join();
+             QCoreApplication::processEvents();
+         }, "RunOnUiThread() - vyjimka (std::bad_alloc), akce zrusena"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,7 +92,7 @@ TEST(GuardedApplication, WhatAHandlerLetsOutIsOneLineAndTheNextEventIsServed) {
         c.deliver();
         const std::string log = capture.Finish();
         EXPECT_EQ(served, 1);
-        EXPECT_EQ(CountOf(log, "CZevlinFinderApp::notify() - vyjimka (std::bad_alloc) pri udalosti"), 1) << log;
+        EXPECT_EQ(CountOf(log, c.line), 1) << log;
         EXPECT_EQ(CountOf(log, "[Error]"), 1) << log;
     }
 }

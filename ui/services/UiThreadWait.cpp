@@ -1,5 +1,6 @@
 #include "ui/services/UiThreadWait.h"
 
+#include "ui/services/HandlerGuard.h"
 #include "ui/services/PaintOnlyEventFilter.h"
 
 #include <QAbstractEventDispatcher>
@@ -48,7 +49,9 @@ void RunOrHold(const std::function<void()>& f) {
 }
 
 void Post(QCoreApplication* app, std::function<void()> f) {
-    QMetaObject::invokeMethod(app, [f = std::move(f)] { RunOrHold(f); }, Qt::QueuedConnection);
+    // The call runs from the toolkit's event loop: nothing it lets out may pass through the toolkit.
+    QMetaObject::invokeMethod(app, [f = std::move(f)] { RunHandler(L"RunOnUiThread()", [&f] { RunOrHold(f); }); },
+                              Qt::QueuedConnection);
 }
 
 // Queues the calls held back during a wait again, to run once the event loop gets to them.
