@@ -312,8 +312,8 @@ TEST_F(NBurnWorkerUnderFailures, ADefaultConfigurationReportedSentWentOutWhole) 
 }
 
 // The finder manager with its worker threads, over real sockets in namespaces: memory that runs out in the
-// STM32 worker's search ends that search at once as a failure (the NetBurner units are still listed), and
-// the next search lists every unit.
+// STM32 worker's search ends that search at once as a failure (the NetBurner unit is still listed), and
+// the next search lists every unit again.
 TEST(HandlerFailureNet, ASearchThatRunsOutOfMemoryFailsAtOnceAndTheNextListsEveryUnit) {
     using Clock = std::chrono::steady_clock;
     zf::test::NetNsFixture net;
@@ -327,7 +327,8 @@ TEST(HandlerFailureNet, ASearchThatRunsOutOfMemoryFailsAtOnceAndTheNextListsEver
         << net.Error();
     CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
     const pid_t stm32Worker = static_cast<pid_t>(mgr.m_pStm32Finder->m_pStm32Thrd->m_nThreadID);
-    for (const long n : {1L, 0L}) {
+    // The first search also lets the workers' loops make what they keep (an idle loop allocates nothing).
+    for (const long n : {0L, 1L, 0L}) {
         SCOPED_TRACE(n ? "the first allocation of the STM32 worker fails" : "nothing fails");
         FakeListBox list;
         FakeCountWnd count;
