@@ -2,6 +2,7 @@
 
 #include "core/SysOut.h"
 #include "net/AddressText.h"
+#include "platform/posix/RunCatching.h"
 #include "platform/posix/WallClock.h"
 
 #include <algorithm>
@@ -34,7 +35,11 @@ IDiscoveryPort* CZevlinBaseFinderThread::OpenSocket(int nIndex, const uint8_t* p
     setup.pIface = &m_aIfaceInfo[nIndex];
     setup.pbyTarget = pbyTarget;
     setup.szTarget = szTarget;
-    setup.onReceive = [this](const BYTE* pData, int nLen, const sockaddr_in& from) { ProcessPacket(pData, nLen, &from, nullptr); };
+    // Each datagram on its own: one whose handling fails is lost, not the rest of its batch.
+    setup.onReceive = [this](const BYTE* pData, int nLen, const sockaddr_in& from) {
+        zf::RunCatching([&] { ProcessPacket(pData, nLen, &from, nullptr); },
+                        [this](const char* pszWhat) { OnHandlerException(LoopStep::SocketNotification, 0, pszWhat); });
+    };
     m_pSocketArr[nIndex] = m_pTransport->OpenPort(setup, pbInitSucc);
     return m_pSocketArr[nIndex].get();
 }
@@ -80,11 +85,47 @@ void CZevlinBaseFinderThread::OnSearchTimerTick(HWND hWnd, UINT_PTR idEvent) {
     KillTimer(hWnd, m_nTimerId);
     UnregisterTimer(m_nTimerId);
     m_nTimerId = 0;
+    EndOperation();
+}
+
+void CZevlinBaseFinderThread::EndOperation() {
     CloseAllSockets();
     m_nOperationEndUs = zf::clock::TickNowUs();
     m_bSearchRunning = 0;  // written before the event that hands it over
     m_evSearchFinished.SetEvent();
     OnOperationEnded();
+}
+
+void CZevlinBaseFinderThread::FailOperation(bool bRequestFailed, UINT nMessage) noexcept {
+    m_bOperationFailed = 1;
+    const auto ignore = [](const char*) {};
+    zf::RunCatching([&] { RestartOperationTimer(FALSE); }, ignore);
+    if (bRequestFailed) zf::RunCatching([&] { OnRequestFailed(nMessage); }, ignore);
+    // The waits are released whatever else fails.
+    if (!zf::RunCatching([this] { EndOperation(); }, ignore)) m_evSearchFinished.SetEvent();
+}
+
+void CZevlinBaseFinderThread::OnHandlerException(LoopStep step, UINT nMessage, const char* pszWhat) noexcept {
+    switch (step) {
+    case LoopStep::ThreadMessage:
+        WriteLnErrToLog(L"%s::OnThreadMessage(WM_USER+%u) - vyjimka (%hs), pozadavek skoncil neuspechem", ClassName(),
+                        nMessage - WM_USER, pszWhat);
+        FailOperation(true, nMessage);
+        break;
+    case LoopStep::TimerTick:
+        WriteLnErrToLog(L"%s::OnSearchTimerTick() - vyjimka (%hs), operace ukoncena neuspechem", ClassName(), pszWhat);
+        FailOperation(false, 0);
+        break;
+    case LoopStep::SocketNotification:
+    case LoopStep::Loop:
+        // The operation goes on with what comes next; its result is a failure. One line per operation:
+        // a flood must not turn into as many lines.
+        if (m_bOperationFailed.exchange(1) == 0) {
+            WriteLnErrToLog(L"%s::%s() - vyjimka (%hs), prijata data ztracena, operace skonci neuspechem", ClassName(),
+                            step == LoopStep::Loop ? L"Run" : L"OnReceive", pszWhat);
+        }
+        break;
+    }
 }
 
 void CZevlinBaseFinderThread::OnThreadTimer(UINT_PTR nIDEvent, TIMERPROC) { OnSearchTimerTick(nullptr, nIDEvent); }

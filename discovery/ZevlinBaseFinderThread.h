@@ -11,6 +11,12 @@
 // replies are read by the loop; the third tick, 4.5 s after the send, closes the sockets and sets the
 // events. A new operation while one runs starts over.
 //
+// Nothing a handler lets out leaves the worker: an exception out of a request's handler ends that
+// operation at once as a failure (its results say so and its events are set, so the waiting manager
+// gets the failure instead of waiting on); out of a timer tick it ends the operation as the third tick
+// would; out of a received datagram's handling it loses that datagram, and the operation, which goes
+// on, ends as a failure. Each is one error line in the log. The worker is ready for the next request.
+//
 // Life: a finder creates the worker, starts its thread and later stops it (quit, join) before deleting it.
 // The worker closes its own sockets on its own thread when the loop ends.
 #pragma once
@@ -86,6 +92,9 @@ public:
     // When the last operation ended at its third tick (tick clock, microseconds; 0 before the first end),
     // written before its events are set: lets a measurement start where the finishing steps start.
     std::atomic<std::int64_t> m_nOperationEndUs{0};
+    // Set when an exception cut the current operation short or lost one of its datagrams; cleared when a
+    // request (a thread message) starts an operation. Written before the operation's events are set.
+    std::atomic<int> m_bOperationFailed{0};
 
     TIMERPROC m_pfnTimerProc = nullptr;
     UINT_PTR m_nTimerId = 0;
@@ -94,9 +103,16 @@ public:
     CCriticalSection* m_pLockHelperThreads = nullptr;
 
 protected:
+    // The worker's class name, as its log lines begin.
+    virtual const wchar_t* ClassName() const = 0;
     // The operation has ended at its third tick (sockets closed, search event set); the STM32 worker
     // also releases its request events here.
     virtual void OnOperationEnded() {}
+    // The handler of request nMessage let an exception out: the protocol records the request's failure
+    // (and releases a wait of its own) before the operation's events are set.
+    virtual void OnRequestFailed(UINT /*nMessage*/) {}
+    // Where the loop reports an exception of this worker's handlers (see the file comment).
+    void OnHandlerException(LoopStep step, UINT nMessage, const char* pszWhat) noexcept override;
     // A new operation timer is about to be armed.
     virtual void OnOperationStarting() {}
     // The protocol's timer map: enter / remove this worker under a timer id.
@@ -106,6 +122,13 @@ protected:
     void OnThreadTimer(UINT_PTR nIDEvent, TIMERPROC lpTimerFunc) override;
     // The loop has ended: the worker closes what it opened on its thread.
     int ExitInstance() override;
+
+private:
+    // Ends the current operation: sockets closed, the operation's events set.
+    void EndOperation();
+    // Ends the current operation at once as a failure (the timer killed; with bRequestFailed the
+    // request's results too).
+    void FailOperation(bool bRequestFailed, UINT nMessage) noexcept;
 };
 
 // Maps from timer id to worker, one per protocol; every access holds the map's lock. A worker removes its

@@ -59,5 +59,10 @@ bool CZevlinFinderBase::WaitForSearchEnd(int nTimeoutMs, const wchar_t* pszClass
                          pszClass, nTimeoutMs / 1000);
         return false;
     }
+    // An operation cut short by an exception ended, but it is no search to build lists from.
+    if (p->m_bOperationFailed) {
+        WriteLnWarnToLog(L"%s::FinishZevlinSearching() - hledani skoncilo neuspechem hledaciho vlakna (ale nic nedelam)", pszClass);
+        return false;
+    }
     return true;
 }

@@ -24,6 +24,7 @@ protected:
     // Posts the search (WM_ZEVLIN_START_SEARCHING) after clearing an old end of search; the result, also in m_bStartPosted.
     int PostSearch(WPARAM wParam, LPARAM lParam);
     // After a posted start: 1000 ms pause, then up to nTimeoutMs for the worker's end of search. false when
-    // the start was not posted or the wait ran out (logged as pszClass's FinishZevlinSearching()).
+    // the start was not posted, the wait ran out, or the search ended as a failure (the last two logged
+    // as pszClass's FinishZevlinSearching()).
     bool WaitForSearchEnd(int nTimeoutMs, const wchar_t* pszClass);
 };

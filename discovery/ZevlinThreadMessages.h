@@ -21,12 +21,14 @@ struct ZevlinMessageEntry {
     void (Worker::*handler)(WPARAM, CThreadParam&);
 };
 
-// Runs the handler the table names for message; FALSE when it names none.
+// Runs the handler the table names for message; FALSE when it names none. Each request starts a new
+// operation, which has not failed yet.
 template <class Worker, size_t N>
 BOOL DispatchZevlinMessage(Worker* pWorker, const ZevlinMessageEntry<Worker> (&table)[N], UINT message, WPARAM wParam,
                            CThreadParam& lParam) {
     for (const ZevlinMessageEntry<Worker>& e : table) {
         if (e.message == message) {
+            pWorker->m_bOperationFailed = 0;
             (pWorker->*e.handler)(wParam, lParam);
             return TRUE;
         }

@@ -139,6 +139,8 @@ struct Mac {
 bool ReadMac(const CString& value, Mac* mac) {
     int values[6];
     if (!ParseMacTextToInts(value, values)) return false;
+    // The text reader takes any hexadecimal fields ("88.8848..8:88.8.8" gives 0x8848); a MAC has six bytes.
+    if (!std::all_of(values, values + 6, [](int v) { return v >= 0 && v <= 255; })) return false;
     std::copy(values, values + 6, mac->values);
     mac->text.Format(L"%02X-%02X-%02X-%02X-%02X-%02X", values[0], values[1], values[2], values[3], values[4], values[5]);
     return true;
@@ -227,7 +229,23 @@ int GetOwnMacFromIpconfig(int* pnValues, CString* pszMac) {
         return 0;
     }
     FinishReport(process, kFirstMacWaitMs);  // the report is read whether the command ended or not
-    for (const CStringA& raw : ReadReportLines()) {
+    return zf::net::ReadFirstMacFromReport(ReadReportLines(), pnValues, pszMac);
+}
+
+int GetOwnMacForIpFromIpconfig(int* pnValues, CString* pszMac, const CString& szIP, CString* pszAdapterName) {
+    std::lock_guard<std::mutex> run(s_runLock);
+    const HANDLE process = StartReport();
+    if (!process || !FinishReport(process, kMacForIpWaitMs)) {
+        if (pszMac) pszMac->Empty();
+        return 0;
+    }
+    return zf::net::ReadMacForIpFromReport(ReadReportLines(), szIP, pnValues, pszMac, pszAdapterName);
+}
+
+namespace zf::net {
+
+int ReadFirstMacFromReport(const std::vector<CStringA>& lines, int* pnValues, CString* pszMac) {
+    for (const CStringA& raw : lines) {
         const CString line = AnsiToCString(raw);
         CString value;
         Mac mac;
@@ -241,23 +259,16 @@ int GetOwnMacFromIpconfig(int* pnValues, CString* pszMac) {
     return 0;
 }
 
-int GetOwnMacForIpFromIpconfig(int* pnValues, CString* pszMac, const CString& szIP, CString* pszAdapterName) {
-    std::lock_guard<std::mutex> run(s_runLock);
-    const HANDLE process = StartReport();
-    if (!process || !FinishReport(process, kMacForIpWaitMs)) {
-        if (pszMac) pszMac->Empty();
-        return 0;
-    }
+int ReadMacForIpFromReport(const std::vector<CStringA>& lines, const CString& szIP, int* pnValues, CString* pszMac,
+                           CString* pszAdapterName) {
     CMacForIpReader reader(szIP);
-    for (const CStringA& raw : ReadReportLines()) {
+    for (const CStringA& raw : lines) {
         CString line = Oem852ToCString(raw);
         line.Trim();
         if (!reader.Take(line)) break;
     }
     return reader.Result(pnValues, pszMac, pszAdapterName);
 }
-
-namespace zf::net {
 
 void SetNetworkReportCommand(const CString& program, const CString& parameters) {
     std::lock_guard<std::mutex> g(s_commandLock);

@@ -14,6 +14,8 @@
 
 #include "platform/winapi/CString.h"
 
+#include <vector>
+
 // The first MAC address in the report ("%02X-%02X-%02X-%02X-%02X-%02X" in *pszMac, the six values in
 // pnValues[6]); both outputs may be null. Waits up to 2,500 ms for the report and reads what it holds
 // then. 0 when the command could not start or the report shows no MAC (pnValues untouched).
@@ -27,6 +29,14 @@ int GetOwnMacFromIpconfig(int* pnValues, CString* pszMac);
 int GetOwnMacForIpFromIpconfig(int* pnValues, CString* pszMac, const CString& szIP, CString* pszAdapterName);
 
 namespace zf::net {
+
+// What the two functions above make of a report once it is read: its lines as they come from the report
+// file (8-bit texts without their line ends; a line longer than 2,047 bytes comes in pieces). The first
+// MAC address of the report, and the MAC of the adapter that carries szIP, with the results and outputs
+// of the functions above.
+int ReadFirstMacFromReport(const std::vector<CStringA>& lines, int* pnValues, CString* pszMac);
+int ReadMacForIpFromReport(const std::vector<CStringA>& lines, const CString& szIP, int* pnValues, CString* pszMac,
+                           CString* pszAdapterName);
 
 // The report command: program (the path of an executable file, or a bare name looked up along PATH, never
 // in the working directory; anything else does not start) and its parameter text; its standard output

@@ -323,6 +323,7 @@ int CWebClientBase::InetSendRequestAndReadData(const CString& szServer, int bSec
         return 0;
     } catch (...) {
         // Only memory can run out here; what was handed out is taken back.
+        WriteErrToLog(L"%s - vyjimka (nedostatek pameti), pozadavek \"%s\" neproveden!\n", pszFunc, szUrl);
         if (ppszDataW) std::free(*ppszDataW), *ppszDataW = nullptr;
         if (ppszDataA) std::free(*ppszDataA), *ppszDataA = nullptr;
         if (pnDataLen) *pnDataLen = 0;
@@ -353,6 +354,7 @@ int CWebClientBase::InetSendRequestAndWriteData(const CString& szServer, int bSe
         ex.CloseAll(L"CWebClientBase::InetSendRequestAndWriteData() - ");
         return 0;
     } catch (...) {
+        WriteErrToLog(L"%s - vyjimka (nedostatek pameti), pozadavek \"%s\" neproveden!\n", pszFunc, szUrl);
         return -1;
     }
 }
@@ -387,6 +389,7 @@ int CWebClientBase::HttpDruvoLogin(const CString& szServer, int bSecure, const C
             WriteToLog(L"CWebClientBase::Prihlaseni uzivatele \"%s\" se nezdarilo, zkousim znova.\n", szUser);
         }
     } catch (...) {
+        WriteErrToLog(L"CWebClientBase::HttpDruvoLogin() - vyjimka (nedostatek pameti)!\n");
         nResult = -1;
     }
     if (nResult == 0) {

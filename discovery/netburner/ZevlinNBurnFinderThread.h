@@ -54,6 +54,10 @@ protected:
     BOOL OnThreadMessage(UINT message, WPARAM wParam, CThreadParam& lParam) override;
     void RegisterTimer(UINT_PTR nId) override;
     void UnregisterTimer(UINT_PTR nId) override;
+    const wchar_t* ClassName() const override { return L"CZevlinNBurnFinderThread"; }
+    // A default-configuration send whose handler failed is a send that failed: its result is 0, the
+    // user gets the send-failure message, and the manager's wait is released.
+    void OnRequestFailed(UINT nMessage) override;
 };
 
 // The timer procedure: finds the worker of the timer id and gives it the tick; an unknown id is ignored.

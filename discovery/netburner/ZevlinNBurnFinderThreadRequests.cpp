@@ -4,6 +4,7 @@
 
 #include "discovery/netburner/NBurnDefaultConfig.h"
 #include "discovery/netburner/NetBurnSocket.h"
+#include "discovery/ZevlinThreadMessages.h"
 
 #include <memory>
 #include <mutex>
@@ -51,6 +52,17 @@ int CZevlinNBurnFinderThread::SendDefaultConfig(const NBurnConfigTarget& target)
     }
     CloseAllSockets();
     return nResult;
+}
+
+void CZevlinNBurnFinderThread::OnRequestFailed(UINT nMessage) {
+    if (nMessage != WM_ZEVLIN_SEND_NEW_IP) return;
+    m_bConfigSentOk = 0;
+    try {
+        if (m_pParentWnd) SetUserMessage(kSendFailedText);
+    } catch (...) {
+        // No memory for the text: the result alone says it.
+    }
+    m_evConfigSent.SetEvent();
 }
 
 void CZevlinNBurnFinderThread::SetUserMessage(const CString& szText) {

@@ -76,6 +76,8 @@ void CZevlinStm32FinderThread::OnOperationEnded() {
     m_evReadAnswered.SetEvent();
 }
 
+void CZevlinStm32FinderThread::OnRequestFailed(UINT) { m_bSendResult = 0; }
+
 uint16_t CZevlinStm32FinderThread::NextTransactionId() {
     m_wTransactionId = static_cast<uint16_t>(m_wTransactionId + 1);
     return m_wTransactionId;
@@ -138,8 +140,9 @@ int CZevlinStm32FinderThread::ProcessPacket(const BYTE* pData, int nLen, const s
         // The first answer of a read request fills the slot; a later one (another unit, a repeat) would
         // overwrite it while the waiting thread may be copying it.
         if (!m_bReadSlotFilled) {
+            ZevlinInfo answer = verdict.info;  // copied first: a copy that fails leaves the slot as it was
             std::lock_guard<CCriticalSection> slot(m_csReadSlot);
-            m_sReadResult = verdict.info;
+            m_sReadResult = std::move(answer);
             m_bReadSlotFilled = 1;
             m_evReadAnswered.SetEvent();
         }

@@ -94,8 +94,11 @@ protected:
     BOOL OnThreadMessage(UINT message, WPARAM wParam, CThreadParam& lParam) override;
     void RegisterTimer(UINT_PTR nId) override;
     void UnregisterTimer(UINT_PTR nId) override;
+    const wchar_t* ClassName() const override { return L"CZevlinStm32FinderThread"; }
     // The third tick also ends a write or read request: both request events are set.
     void OnOperationEnded() override;
+    // A request whose handler failed sent nothing that counts: its send result is 0.
+    void OnRequestFailed(UINT nMessage) override;
     // A new operation: the read slot takes the first answer again, and no write is confirmed yet.
     void OnOperationStarting() override;
 };

@@ -11,6 +11,7 @@
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <map>
+#include <memory>
 #include <net/if.h>
 #include <netpacket/packet.h>
 #include <sys/socket.h>
@@ -19,6 +20,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The system's interface list, freed on every way out, also when memory for the result runs out.
+using IfAddrsOwner = std::unique_ptr<ifaddrs, decltype(&::freeifaddrs)>;
 
 std::string AddrText(uint32_t netAddr) {
     char buf[INET_ADDRSTRLEN] = {};
@@ -183,6 +187,7 @@ int ReadAdapters(std::vector<AdapterInfo>& out) {
     out.clear();
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) return errno == ENOMEM ? 8 : 31;
+    const IfAddrsOwner owner(list, &::freeifaddrs);
     const auto gateways = ReadGateways();
     const auto lifetimes = ReadAddressLifetimes();
     std::vector<InterfaceAddress> addresses;
@@ -217,7 +222,6 @@ int ReadAdapters(std::vector<AdapterInfo>& out) {
         }
         out.push_back(std::move(a));
     }
-    ::freeifaddrs(list);
     return 0;
 }
 
@@ -251,6 +255,7 @@ int ReadLocalAddresses(std::vector<LocalAddress>& out) {
     out.clear();
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) return errno == ENOMEM ? 8 : 31;
+    const IfAddrsOwner owner(list, &::freeifaddrs);
     for (ifaddrs* p = list; p; p = p->ifa_next) {
         if (!p->ifa_addr || !(p->ifa_flags & IFF_UP) || (p->ifa_flags & IFF_LOOPBACK)) continue;
         LocalAddress a;
@@ -261,6 +266,5 @@ int ReadLocalAddresses(std::vector<LocalAddress>& out) {
         std::memcpy(&a.address, p->ifa_addr, a.length);
         out.push_back(a);
     }
-    ::freeifaddrs(list);
     return 0;
 }

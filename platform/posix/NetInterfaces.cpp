@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <ifaddrs.h>
+#include <memory>
 #include <net/if.h>
 
 bool INTERFACE_INFO::IsLoopback() const {
@@ -32,6 +33,8 @@ bool ListInto(int nMax, std::vector<INTERFACE_INFO>& result) {
     result.clear();
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
+    // Freed on every way out, also when memory for the result runs out.
+    const std::unique_ptr<ifaddrs, decltype(&freeifaddrs)> owner(list, &freeifaddrs);
     std::vector<INTERFACE_INFO> loopbacks;
     for (const ifaddrs* a = list; a; a = a->ifa_next) {
         if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
@@ -53,7 +56,6 @@ bool ListInto(int nMax, std::vector<INTERFACE_INFO>& result) {
         }
         (info.IsLoopback() ? loopbacks : result).push_back(info);
     }
-    freeifaddrs(list);
     result.insert(result.end(), loopbacks.begin(), loopbacks.end());
     if (result.size() > static_cast<size_t>(nMax)) result.resize(static_cast<size_t>(nMax));
     return true;

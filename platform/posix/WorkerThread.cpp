@@ -1,11 +1,15 @@
 #include "platform/posix/WorkerThread.h"
 
+#include "platform/posix/DebugOutput.h"
+#include "platform/posix/RunCatching.h"
 #include "platform/posix/UdpSocket.h"
 #include "platform/posix/WallClock.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <new>
 #include <poll.h>
 #include <string>
 #include <sys/eventfd.h>
@@ -25,6 +29,20 @@ std::atomic<UINT_PTR> g_nextTimerId{0x7F00};
 // that). Datagrams that arrived before the tick and are still waiting then are read after it, as long as
 // the sockets stay open.
 constexpr std::int64_t kMaxReadAheadBeforeTickUs = 50 * 1000;
+
+// After the loop's own work failed (memory is short), it waits this long before its next round instead
+// of failing again at once.
+constexpr auto kPauseAfterLoopFailure = std::chrono::milliseconds(10);
+
+const char* StepName(LoopStep step) {
+    switch (step) {
+    case LoopStep::ThreadMessage: return "thread message";
+    case LoopStep::SocketNotification: return "socket notification";
+    case LoopStep::TimerTick: return "timer tick";
+    case LoopStep::Loop: return "the loop";
+    }
+    return "the loop";
+}
 
 } // namespace
 
@@ -63,10 +81,12 @@ DWORD CWorkerThread::ResumeThread() {
 }
 
 BOOL CWorkerThread::PostThreadMessage(UINT message, WPARAM wParam, CThreadParam lParam) {
-    {
+    try {
         std::lock_guard<std::mutex> g(m_mutex);
         if (!m_bRunning) return FALSE;  // lParam's block is deleted on return
         m_queue.push_back(Message{message, wParam, std::move(lParam)});
+    } catch (const std::bad_alloc&) {
+        return FALSE;  // no room in the queue: the message and its block are gone
     }
     Wake();
     return TRUE;
@@ -111,9 +131,11 @@ UINT_PTR CWorkerThread::SetTimer(HWND hWnd, UINT_PTR /*nIDEvent*/, UINT nElapse,
     if (hWnd) return 0;  // only window-less thread timers exist here
     const UINT elapse = std::max<UINT>(nElapse, 10);  // the platform's minimum interval
     const UINT_PTR id = g_nextTimerId.fetch_add(1);
-    {
+    try {
         std::lock_guard<std::mutex> g(m_mutex);
         m_timers.push_back(Timer{id, elapse, lpTimerFunc, zf::clock::TickNowUs() + std::int64_t{elapse} * 1000});
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
     Wake();
     return id;
@@ -168,6 +190,18 @@ int CWorkerThread::ExitInstance() { return 0; }
 
 BOOL CWorkerThread::OnThreadMessage(UINT, WPARAM, CThreadParam&) { return FALSE; }
 
+void CWorkerThread::OnHandlerException(LoopStep step, UINT nMessage, const char* pszWhat) noexcept {
+    char line[256];
+    const int n = std::snprintf(line, sizeof line, "CWorkerThread (thread %u): %s caught (%s, message %u)\n",
+                                static_cast<unsigned>(m_nThreadID), pszWhat ? pszWhat : "?", StepName(step), nMessage);
+    if (n > 0) zf::debug::WriteRaw(line, std::min(static_cast<size_t>(n), sizeof line - 1));
+}
+
+void CWorkerThread::DispatchThreadMessage(UINT message, WPARAM wParam, CThreadParam& lParam) {
+    zf::RunCatching([&] { OnThreadMessage(message, wParam, lParam); },
+                    [&](const char* pszWhat) { OnHandlerException(LoopStep::ThreadMessage, message, pszWhat); });
+}
+
 void CWorkerThread::OnThreadTimer(UINT_PTR nIDEvent, TIMERPROC lpTimerFunc) {
     if (lpTimerFunc) lpTimerFunc(nullptr, WM_TIMER, nIDEvent, static_cast<DWORD>(zf::clock::TickNowMs()));
 }
@@ -180,11 +214,15 @@ void CWorkerThread::ThreadMain() {
         m_cvStart.wait(g, [this] { return m_bResumed; });
     }
     t_pCurrent = this;
-    if (InitInstance()) {
-        Run();
-    } else {
-        ExitInstance();
-    }
+    zf::RunCatching(
+        [this] {
+            if (InitInstance()) {
+                Run();
+            } else {
+                ExitInstance();
+            }
+        },
+        [this](const char* pszWhat) { OnHandlerException(LoopStep::Loop, 0, pszWhat); });
     t_pCurrent = nullptr;
     std::deque<Message> leftover;
     bool bDeleteSelf = false;
@@ -226,31 +264,41 @@ int CWorkerThread::Run() {
     std::vector<Watched> watched;
     std::vector<Watched> ready;
     for (;;) {
-        {
-            std::lock_guard<std::mutex> g(m_mutex);
-            watched = m_sockets;
-        }
-        fds.clear();
-        fds.push_back(pollfd{m_wakeFd, POLLIN, 0});
-        for (const Watched& w : watched) fds.push_back(pollfd{w.fd, POLLIN, 0});
-        const int rc = ::poll(fds.data(), fds.size(), PollTimeoutMs());
-        if (rc < 0 && errno != EINTR) break;  // cannot happen with valid descriptors; do not spin
-        if (rc > 0 && (fds[0].revents & POLLIN)) {
-            uint64_t count = 0;
-            [[maybe_unused]] ssize_t n = ::read(m_wakeFd, &count, sizeof(count));
-        }
-        // Messages first: the platform retrieves posted messages before input and timers.
-        if (!DispatchQueuedMessages()) break;
-        ready.clear();
-        if (rc > 0) {
-            for (size_t i = 1; i < fds.size(); ++i)
-                if (fds[i].revents & (POLLIN | POLLERR | POLLHUP)) ready.push_back(watched[i - 1]);
-        }
-        TakeNotifiedReadable(ready);
-        DispatchReadable(ready);
-        FireDueTimers();
+        bool bGoOn = true;
+        // The handlers report their own exceptions; what comes out here is the loop's own work failing.
+        const bool bDone = zf::RunCatching([&] { bGoOn = LoopOnce(fds, watched, ready); },
+                                           [this](const char* pszWhat) { OnHandlerException(LoopStep::Loop, 0, pszWhat); });
+        if (!bGoOn) break;
+        if (!bDone) std::this_thread::sleep_for(kPauseAfterLoopFailure);
     }
     return ExitInstance();
+}
+
+bool CWorkerThread::LoopOnce(std::vector<pollfd>& fds, std::vector<Watched>& watched, std::vector<Watched>& ready) {
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        watched = m_sockets;
+    }
+    fds.clear();
+    fds.push_back(pollfd{m_wakeFd, POLLIN, 0});
+    for (const Watched& w : watched) fds.push_back(pollfd{w.fd, POLLIN, 0});
+    const int rc = ::poll(fds.data(), fds.size(), PollTimeoutMs());
+    if (rc < 0 && errno != EINTR) return false;  // cannot happen with valid descriptors; do not spin
+    if (rc > 0 && (fds[0].revents & POLLIN)) {
+        uint64_t count = 0;
+        [[maybe_unused]] ssize_t n = ::read(m_wakeFd, &count, sizeof(count));
+    }
+    // Messages first: the platform retrieves posted messages before input and timers.
+    if (!DispatchQueuedMessages()) return false;
+    ready.clear();
+    if (rc > 0) {
+        for (size_t i = 1; i < fds.size(); ++i)
+            if (fds[i].revents & (POLLIN | POLLERR | POLLHUP)) ready.push_back(watched[i - 1]);
+    }
+    TakeNotifiedReadable(ready);
+    DispatchReadable(ready);
+    FireDueTimers();
+    return true;
 }
 
 bool CWorkerThread::DispatchQueuedMessages() {
@@ -270,7 +318,7 @@ bool CWorkerThread::DispatchQueuedMessages() {
             m_queue.pop_front();
         }
         if (m.message == WM_QUIT) return false;
-        OnThreadMessage(m.message, m.wParam, m.lParam);
+        DispatchThreadMessage(m.message, m.wParam, m.lParam);
     }
     return true;
 }
@@ -283,7 +331,9 @@ bool CWorkerThread::StillWatched(const Watched& w) {
 void CWorkerThread::DispatchReadable(const std::vector<Watched>& ready) {
     for (const Watched& w : ready) {
         // A handler before this one may have closed the socket (and its number may be in use again).
-        if (StillWatched(w)) w.socket->OnReceive(0);
+        if (!StillWatched(w)) continue;
+        zf::RunCatching([&] { w.socket->OnReceive(0); },
+                        [this](const char* pszWhat) { OnHandlerException(LoopStep::SocketNotification, 0, pszWhat); });
     }
 }
 
@@ -346,12 +396,14 @@ void CWorkerThread::FireDueTimers() {
             }
         }
         // What arrived before the tick is read before the tick.
-        DrainSockets();
+        zf::RunCatching([this] { DrainSockets(); },
+                        [this](const char* pszWhat) { OnHandlerException(LoopStep::Loop, 0, pszWhat); });
         {
             // A receive handler may have killed the timer meanwhile: a killed timer does not tick.
             std::lock_guard<std::mutex> g(m_mutex);
             if (std::none_of(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.id == due.id; })) continue;
         }
-        OnThreadTimer(due.id, due.proc);
+        zf::RunCatching([&] { OnThreadTimer(due.id, due.proc); },
+                        [this](const char* pszWhat) { OnHandlerException(LoopStep::TimerTick, 0, pszWhat); });
     }
 }

@@ -13,6 +13,12 @@
 // Message parameter blocks travel as owned pointers (CThreadParam): a block whose post fails, that a
 // handler does not take, or that is still queued when the thread ends is deleted, never leaked.
 //
+// Nothing leaves the thread: an exception that comes out of a handler (a thread message, a socket
+// notification, a timer tick), out of the loop's own work, or out of InitInstance, Run or ExitInstance is
+// caught where it came out and reported (OnHandlerException) on the worker's thread; the loop then goes
+// on with what is next, and after an entry point the thread ends as it would have. Memory running out
+// in one handler therefore costs that handler's work, not the process.
+//
 // Ending a worker: there is no suspending or killing a thread here. StopThread() posts the quit message
 // and joins; the loop then returns through ExitInstance on the worker's thread, where the worker closes
 // its own sockets. A derived class calls StopThread() in its own destructor, before its members go away.
@@ -30,11 +36,20 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <thread>
 #include <typeinfo>
 #include <vector>
 
 class CUdpSocket;
+
+// What the loop was doing when an exception came out (see CWorkerThread::OnHandlerException).
+enum class LoopStep {
+    ThreadMessage,       // a thread message's handler
+    SocketNotification,  // a socket's receive notification
+    TimerTick,           // a timer's tick
+    Loop,                // the loop's own work between handlers, or the thread's entry points
+};
 
 // Windows-style message types.
 using WPARAM = std::uintptr_t;
@@ -157,6 +172,14 @@ protected:
     virtual BOOL OnThreadMessage(UINT message, WPARAM wParam, CThreadParam& lParam);
     // A timer tick. The default calls the timer's procedure with a null window.
     virtual void OnThreadTimer(UINT_PTR nIDEvent, TIMERPROC lpTimerFunc);
+    // An exception came out of what the loop ran (step; nMessage: the thread message, else 0; pszWhat:
+    // the exception's text, "std::bad_alloc" for memory that ran out); it goes no further. Runs on the
+    // worker's thread and must not throw. The default writes one line to the debugger output without
+    // allocating.
+    virtual void OnHandlerException(LoopStep step, UINT nMessage, const char* pszWhat) noexcept;
+    // One thread message to its handler (OnThreadMessage) as the loop hands it over: an exception it lets
+    // out is reported as above.
+    void DispatchThreadMessage(UINT message, WPARAM wParam, CThreadParam& lParam);
 
 private:
     struct Message {
@@ -178,6 +201,8 @@ private:
 
     void ThreadMain();
     void Wake();
+    // One round of the loop: wait, then messages, sockets and due timers; false once the loop ends.
+    bool LoopOnce(std::vector<pollfd>& fds, std::vector<Watched>& watched, std::vector<Watched>& ready);
     bool DispatchQueuedMessages();  // false after WM_QUIT
     void DispatchReadable(const std::vector<Watched>& ready);
     // Adds the sockets told readable by NotifyReadable to ready (once each) and forgets them.

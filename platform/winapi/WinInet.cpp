@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -127,28 +128,45 @@ std::string RequestTarget(const std::string& object) {
 struct Exchange {
     InetObject* request;
     bool overLimit = false;
+    bool noMemory = false;  // a callback could not take what came
 };
+
+// libcurl calls the two functions below from its own C code, through which no exception may pass: one
+// that cannot take what came (memory ran out) ends the transfer as a failure instead.
+template <class Take>
+size_t TakeOrAbort(Exchange* ex, size_t n, Take take) noexcept {
+    try {
+        return take();
+    } catch (...) {
+        ex->noMemory = true;
+        return n == 0 ? 1 : 0;  // anything but n aborts the transfer
+    }
+}
 
 // Header lines of every answer arrive here; a status line starts the header of a new answer, so what stays
 // is the last one (after redirects and interim 1xx answers).
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
     auto* ex = static_cast<Exchange*>(user);
-    std::string line(data, size * count);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (line.rfind("HTTP/", 0) == 0) ex->request->rawHeader.clear();
-    if (!line.empty()) ex->request->rawHeader += line + "\r\n";
-    return size * count;
+    return TakeOrAbort(ex, size * count, [&] {
+        std::string line(data, size * count);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (line.rfind("HTTP/", 0) == 0) ex->request->rawHeader.clear();
+        if (!line.empty()) ex->request->rawHeader += line + "\r\n";
+        return size * count;
+    });
 }
 
 size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
     auto* ex = static_cast<Exchange*>(user);
     const size_t n = size * count;
-    if (ex->request->body.size() + n > kInetMaxBodyBytes) {
-        ex->overLimit = true;
-        return 0;  // aborts the transfer
-    }
-    ex->request->body.append(data, n);
-    return n;
+    return TakeOrAbort(ex, n, [&]() -> size_t {
+        if (ex->request->body.size() + n > kInetMaxBodyBytes) {
+            ex->overLimit = true;
+            return 0;  // aborts the transfer
+        }
+        ex->request->body.append(data, n);
+        return n;
+    });
 }
 
 // The platform's error code for a failed transfer.
@@ -196,7 +214,7 @@ int ErrorOfTransfer(CURLcode rc, CURL* curl, const Exchange& ex) {
     case CURLE_USE_SSL_FAILED:
         return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
     case CURLE_WRITE_ERROR:
-        return ex.overLimit ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INTERNET_INTERNAL_ERROR;
+        return ex.overLimit || ex.noMemory ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INTERNET_INTERNAL_ERROR;
     case CURLE_OUT_OF_MEMORY:
         return ERROR_NOT_ENOUGH_MEMORY;
     default:
@@ -204,18 +222,27 @@ int ErrorOfTransfer(CURLcode rc, CURL* curl, const Exchange& ex) {
     }
 }
 
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+// One more header line; std::bad_alloc when libcurl has no memory for it (the list stays as it was).
+void AppendHeaderLine(HeaderList& list, const char* line) {
+    curl_slist* grown = curl_slist_append(list.get(), line);
+    if (!grown) throw std::bad_alloc();
+    (void)list.release();
+    list.reset(grown);
+}
+
 // Extra header lines of the caller, one per CR LF (or LF) separated line.
-curl_slist* AddHeaderLines(curl_slist* list, const std::string& headers) {
+void AddHeaderLines(HeaderList& list, const std::string& headers) {
     std::size_t start = 0;
     while (start < headers.size()) {
         std::size_t end = headers.find('\n', start);
         if (end == std::string::npos) end = headers.size();
         std::string line = headers.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) list = curl_slist_append(list, line.c_str());
+        if (!line.empty()) AppendHeaderLine(list, line.c_str());
         start = end + 1;
     }
-    return list;
 }
 
 bool HasHeader(const std::string& headers, const char* name) {
@@ -227,7 +254,10 @@ bool HasHeader(const std::string& headers, const char* name) {
 // One exchange with libcurl; 0 or the platform's error code. The answer goes into the request.
 int Perform(const InetObject& session, const InetObject& connection, InetObject& request, const std::string& headers,
             const void* body, DWORD bodyLength) {
-    CURL* curl = curl_easy_init();
+    // Both go on every way out, an exception's too.
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
+    HeaderList headerList(nullptr, &curl_slist_free_all);
+    CURL* curl = handle.get();
     if (!curl) return ERROR_NOT_ENOUGH_MEMORY;
     const bool secure = (request.flags & INTERNET_FLAG_SECURE) != 0;
     const std::string url = std::string(secure ? "https://" : "http://") + connection.server + ":" +
@@ -239,11 +269,10 @@ int Perform(const InetObject& session, const InetObject& connection, InetObject&
     request.status = 0;
     request.sent = false;
 
-    curl_slist* list = nullptr;
     // A POST goes out at once (no waiting for "100 Continue") and with no content type of libcurl's choice.
-    list = curl_slist_append(list, "Expect:");
-    if (!HasHeader(headers, "content-type:")) list = curl_slist_append(list, "Content-Type:");
-    list = AddHeaderLines(list, headers);
+    AppendHeaderLine(headerList, "Expect:");
+    if (!HasHeader(headers, "content-type:")) AppendHeaderLine(headerList, "Content-Type:");
+    AddHeaderLines(headerList, headers);
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -260,7 +289,7 @@ int Perform(const InetObject& session, const InetObject& connection, InetObject&
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(kInetReceiveTimeoutMs / 1000));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(kInetRequestTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, session.agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ex);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBodyBytes);
@@ -291,14 +320,24 @@ int Perform(const InetObject& session, const InetObject& connection, InetObject&
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &request.status);
         request.sent = true;
     }
-    curl_slist_free_all(list);
-    curl_easy_cleanup(curl);
     return error;
 }
 
 BOOL Fail(int error) {
     SetLastError(static_cast<DWORD>(error));
     return FALSE;
+}
+
+// What the functions of this API give back when memory ran out: its failure result, with the platform's
+// ERROR_NOT_ENOUGH_MEMORY, and nothing half made (no handle stays open for it).
+template <class Result, class Fn>
+Result OrNoMemory(Result failed, Fn fn) {
+    try {
+        return fn();
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return failed;
+    }
 }
 
 // Copies a wide text with its terminator into a query buffer, or reports the size needed.
@@ -317,10 +356,12 @@ BOOL CopyQueryText(const std::wstring& text, void* buffer, DWORD* pLength) {
 
 HINTERNET InternetOpenW(LPCWSTR lpszAgent, DWORD, LPCWSTR, LPCWSTR, DWORD) {
     if (!InitCurl()) return SetLastError(ERROR_INTERNET_INTERNAL_ERROR), nullptr;
-    auto obj = std::make_shared<InetObject>();
-    obj->kind = Kind::Session;
-    obj->agent = Narrow(lpszAgent);
-    return Handles().Add(std::move(obj));
+    return OrNoMemory<HINTERNET>(nullptr, [&] {
+        auto obj = std::make_shared<InetObject>();
+        obj->kind = Kind::Session;
+        obj->agent = Narrow(lpszAgent);
+        return Handles().Add(std::move(obj));
+    });
 }
 
 HINTERNET InternetConnectW(HINTERNET hInternet, LPCWSTR lpszServerName, INTERNET_PORT nServerPort,
@@ -328,24 +369,28 @@ HINTERNET InternetConnectW(HINTERNET hInternet, LPCWSTR lpszServerName, INTERNET
     if (!Handles().Find(hInternet, Kind::Session)) return nullptr;
     if (dwService != INTERNET_SERVICE_HTTP || (lpszUserName && *lpszUserName) || (lpszPassword && *lpszPassword))
         return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
-    auto obj = std::make_shared<InetObject>();
-    obj->kind = Kind::Connection;
-    obj->parent = reinterpret_cast<std::uintptr_t>(hInternet);
-    obj->server = Narrow(lpszServerName);
-    obj->port = nServerPort ? nServerPort : INTERNET_DEFAULT_HTTP_PORT;
-    return Handles().Add(std::move(obj));
+    return OrNoMemory<HINTERNET>(nullptr, [&] {
+        auto obj = std::make_shared<InetObject>();
+        obj->kind = Kind::Connection;
+        obj->parent = reinterpret_cast<std::uintptr_t>(hInternet);
+        obj->server = Narrow(lpszServerName);
+        obj->port = nServerPort ? nServerPort : INTERNET_DEFAULT_HTTP_PORT;
+        return Handles().Add(std::move(obj));
+    });
 }
 
 HINTERNET HttpOpenRequestW(HINTERNET hConnect, LPCWSTR lpszVerb, LPCWSTR lpszObjectName, LPCWSTR, LPCWSTR,
                            LPCWSTR*, DWORD dwFlags, DWORD_PTR) {
     if (!Handles().Find(hConnect, Kind::Connection)) return nullptr;
-    auto obj = std::make_shared<InetObject>();
-    obj->kind = Kind::Request;
-    obj->parent = reinterpret_cast<std::uintptr_t>(hConnect);
-    obj->verb = lpszVerb && *lpszVerb ? Narrow(lpszVerb) : "GET";
-    obj->target = RequestTarget(Narrow(lpszObjectName));
-    obj->flags = dwFlags;
-    return Handles().Add(std::move(obj));
+    return OrNoMemory<HINTERNET>(nullptr, [&] {
+        auto obj = std::make_shared<InetObject>();
+        obj->kind = Kind::Request;
+        obj->parent = reinterpret_cast<std::uintptr_t>(hConnect);
+        obj->verb = lpszVerb && *lpszVerb ? Narrow(lpszVerb) : "GET";
+        obj->target = RequestTarget(Narrow(lpszObjectName));
+        obj->flags = dwFlags;
+        return Handles().Add(std::move(obj));
+    });
 }
 
 BOOL HttpSendRequestW(HINTERNET hRequest, LPCWSTR lpszHeaders, DWORD dwHeadersLength, const void* lpOptional,
@@ -357,14 +402,22 @@ BOOL HttpSendRequestW(HINTERNET hRequest, LPCWSTR lpszHeaders, DWORD dwHeadersLe
         connection ? Handles().Find(reinterpret_cast<HINTERNET>(connection->parent), Kind::Session) : nullptr;
     if (!session) return FALSE;
     if (!IsHostName(connection->server)) return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
-    std::string headers;
-    if (lpszHeaders) {
-        const std::wstring_view w = dwHeadersLength == 0xFFFFFFFFu ? std::wstring_view(lpszHeaders)
-                                                                  : std::wstring_view(lpszHeaders, dwHeadersLength);
-        headers = zf::cp::EncodeUtf8(w);
+    const int error = OrNoMemory<int>(ERROR_NOT_ENOUGH_MEMORY, [&] {
+        std::string headers;
+        if (lpszHeaders) {
+            const std::wstring_view w = dwHeadersLength == 0xFFFFFFFFu ? std::wstring_view(lpszHeaders)
+                                                                      : std::wstring_view(lpszHeaders, dwHeadersLength);
+            headers = zf::cp::EncodeUtf8(w);
+        }
+        if (headers.find('\0') != std::string::npos) return static_cast<int>(ERROR_INVALID_PARAMETER);
+        return Perform(*session, *connection, *request, headers, lpOptional, dwOptionalLength);
+    });
+    if (error == ERROR_NOT_ENOUGH_MEMORY) {
+        // No answer was taken whole (clearing frees, it does not allocate).
+        request->rawHeader.clear();
+        request->body.clear();
+        request->sent = false;
     }
-    if (headers.find('\0') != std::string::npos) return Fail(ERROR_INVALID_PARAMETER);
-    const int error = Perform(*session, *connection, *request, headers, lpOptional, dwOptionalLength);
     return error ? Fail(error) : TRUE;
 }
 
@@ -377,11 +430,11 @@ BOOL HttpQueryInfoW(HINTERNET hRequest, DWORD dwInfoLevel, void* lpBuffer, DWORD
     const DWORD level = dwInfoLevel & ~HTTP_QUERY_FLAG_NUMBER;
     if (level == HTTP_QUERY_RAW_HEADERS_CRLF) {
         if (dwInfoLevel & HTTP_QUERY_FLAG_NUMBER) return Fail(ERROR_INVALID_PARAMETER);
-        return CopyQueryText(zf::cp::DecodeAnsi(request->rawHeader), lpBuffer, lpdwBufferLength);
+        return OrNoMemory<BOOL>(FALSE, [&] { return CopyQueryText(zf::cp::DecodeAnsi(request->rawHeader), lpBuffer, lpdwBufferLength); });
     }
     if (level == HTTP_QUERY_STATUS_CODE) {
         if (!(dwInfoLevel & HTTP_QUERY_FLAG_NUMBER))
-            return CopyQueryText(std::to_wstring(request->status), lpBuffer, lpdwBufferLength);
+            return OrNoMemory<BOOL>(FALSE, [&] { return CopyQueryText(std::to_wstring(request->status), lpBuffer, lpdwBufferLength); });
         if (!lpBuffer || *lpdwBufferLength < sizeof(DWORD)) {
             *lpdwBufferLength = sizeof(DWORD);
             return Fail(ERROR_INSUFFICIENT_BUFFER);

@@ -12,6 +12,7 @@
 #include "discovery/ZevlinThreadMessages.h"
 #include "platform/posix/WallClock.h"
 
+#include "discovery/DrivenWorker.h"
 #include "discovery/FakeNetwork.h"
 #include "discovery/FakeUnit.h"
 #include "discovery/PrintCString.h"
@@ -30,15 +31,8 @@ namespace {
 using zf::test::FakeNetwork;
 using Bytes = FakeNetwork::Bytes;
 
-// A worker whose loop the test plays: its message table is reachable from outside.
-template <class Worker>
-class Driven : public Worker {
-public:
-    using Worker::Worker;
-    using Worker::OnThreadMessage;
-};
-
-constexpr WPARAM kManager = 0x1234;  // what the manager posts as its address
+using zf::test::Driven;
+using zf::test::kManager;
 
 Bytes Of(const sZevSet& rec) { return Bytes(ZevBytes(rec), ZevBytes(rec) + kZevSetSize); }
 Bytes Of(const zf::test::FakeUnit::Bytes& b) { return Bytes(b.begin(), b.end()); }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -180,6 +181,24 @@ TEST_F(OwnMac, TheReportCommandIsOnlyAProgramFromItsPathOrFromPath) {
     GetOwnMacFromIpconfig(nullptr, &mac);
     ::setenv("PATH", savedPath.c_str(), 1);
     EXPECT_TRUE(dir.Exists("planted.ran"));
+}
+
+// A value of seventeen characters whose fields read as hexadecimal numbers is no MAC when one of them is
+// above a byte: both readers pass over it to the next MAC of the report.
+TEST(OwnMacReport, FieldsAboveAByteAreNoMac) {
+    const std::vector<CStringA> lines = {"Ethernet adapter eth0:", "   Physical Address. . . : 88.8848..8:88.8.8",
+                                         "   Physical Address. . . : 00-1a-2b-3c-4d-5e", "   IPv4 Address. . . : 10.1.1.1"};
+    int values[6] = {};
+    CString mac;
+    EXPECT_EQ(zf::net::ReadFirstMacFromReport(lines, values, &mac), 1);
+    EXPECT_EQ(mac, L"00-1A-2B-3C-4D-5E");
+    EXPECT_EQ(values[1], 0x1A);
+    CString adapter;
+    EXPECT_EQ(zf::net::ReadMacForIpFromReport(lines, L"10.1.1.1", values, &mac, &adapter), 1);
+    EXPECT_EQ(mac, L"00-1A-2B-3C-4D-5E");
+    EXPECT_EQ(adapter, L"eth0");
+    EXPECT_EQ(zf::net::ReadFirstMacFromReport({lines[1]}, values, &mac), 0);
+    EXPECT_EQ(mac, L"");
 }
 
 TEST_F(OwnMac, OurReportProgramShowsTheAdapters) {

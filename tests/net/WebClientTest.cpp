@@ -4,6 +4,7 @@
 #include "support/ScopedEnv.h"
 #include "support/Sha1sum.h"
 #include "support/StderrCapture.h"
+#include "tools/testsupport/FailingAllocation.h"
 #include "tools/testsupport/HttpSim.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,44 @@ TEST_F(WebClientNetns, ABodyBeyondTheBoundFailsTheRequest) {
     EXPECT_EQ(r.result, -ERROR_NOT_ENOUGH_MEMORY) << r.log.substr(0, 2000);
     EXPECT_FALSE(r.textGiven);
     EXPECT_TRUE(Contains(r.log, "vratila: 8")) << r.log.substr(0, 2000);
+}
+
+// Memory that runs out anywhere in an exchange, libcurl's callbacks included, fails that request at once
+// with an error line, or costs nothing but a log line; the page is never handed over cut, and nothing stays
+// open. Every allocation of the calling thread fails in turn.
+TEST_F(WebClientNetns, MemoryRunningOutAnywhereFailsTheRequestCleanly) {
+    const ReadResult whole = Read(L"page.html");
+    ASSERT_EQ(whole.result, 0) << whole.log;
+    const CString server(kServer);
+    const CString page(L"page.html");
+    const auto start = std::chrono::steady_clock::now();
+    for (long n = 1; n < 100000; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        wchar_t* pszW = nullptr;
+        char* pszA = nullptr;
+        int length = -1;
+        StderrCapture err;
+        zf::test::FailNthAllocationHere(n);
+        const int result = CWebClientBase::InetSendRequestAndReadData(server, 0, page, &pszW, &pszA, &length, 0);
+        const bool injected = zf::test::DisarmAllocationFailure();
+        const std::string log = err.Finish();
+        if (result == 0) {
+            ASSERT_TRUE(pszW && pszA);
+            EXPECT_EQ(std::string(pszA, static_cast<size_t>(length)), whole.bytes);
+            EXPECT_EQ(std::wstring(pszW), whole.text);
+        } else {
+            EXPECT_LT(result, 0);
+            EXPECT_EQ(pszW, nullptr);
+            EXPECT_TRUE(Contains(log, "[Error]")) << log;
+        }
+        std::free(pszW);
+        std::free(pszA);
+        EXPECT_EQ(zf::inet::OpenHandleCount(), m_handlesBefore);
+        if (!injected || HasFailure()) break;
+    }
+    // Each of some forty exchanges takes a few milliseconds; one that has to wait for the server to give
+    // up on a connection left behind takes a second.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(WebClientNetns, PostWritesAndReadsTheNumberWritten) {

@@ -1,15 +1,19 @@
+#include "platform/posix/ProcThread.h"
 #include "platform/posix/UdpSocket.h"
 #include "platform/posix/WallClock.h"
 #include "platform/posix/WorkerThread.h"
 
 #include "platform/PrivateNetns.h"
+#include "support/StderrCapture.h"
 
 #include <atomic>
 #include <functional>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <new>
 #include <poll.h>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -394,6 +398,82 @@ TEST(WorkerThread, AnObjectWithAutoDeleteDeletesItselfWhenItsThreadEnds) {
         EXPECT_EQ(Block::live, 0) << bInitOk;
     }
     EXPECT_TRUE(CWorkerThread::WaitForThreadIdEnd(0, 0));
+}
+
+// A socket loop that notes what its handlers let out instead of ending the process.
+class ThrowingLoop : public SocketLoop {
+public:
+    ~ThrowingLoop() override { StopThread(); }
+    std::vector<std::string> Reports() {
+        std::lock_guard<std::mutex> g(reportLock);
+        return reports;
+    }
+
+protected:
+    void OnHandlerException(LoopStep step, UINT nMessage, const char* pszWhat) noexcept override {
+        static const char* const kSteps[] = {"message", "socket", "tick", "loop"};
+        std::lock_guard<std::mutex> g(reportLock);
+        reports.push_back(std::string(kSteps[static_cast<int>(step)]) + ":" + std::to_string(nMessage) + ":" + pszWhat);
+    }
+
+private:
+    std::mutex reportLock;
+    std::vector<std::string> reports;
+};
+
+// Whatever a handler lets out (memory that ran out above all) stops at the loop: it is reported once, on
+// the worker's thread, and the loop serves what comes next as if nothing had happened.
+TEST(WorkerThread, AnExceptionOutOfAHandlerIsReportedAndTheLoopGoesOn) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    ThrowingLoop loop;
+    std::atomic<int> received{0};
+    loop.onMessage = [&](UINT msg, WPARAM, CThreadParam&) {
+        if (msg == WM_USER + 1) throw std::bad_alloc();
+        if (msg == WM_USER + 3) loop.SetTimer(nullptr, 1, 20, nullptr);
+    };
+    loop.onTimer = [&](UINT_PTR id) {
+        loop.KillTimer(nullptr, id);
+        throw std::runtime_error("tick failed");
+    };
+    loop.onReceive = [&] {
+        if (++received == 1) throw 7;
+    };
+    ASSERT_TRUE(loop.CreateThread());
+    ASSERT_TRUE(WaitFor([&] { return loop.port != 0; }));
+    loop.PostThreadMessage(WM_USER + 1, 0, std::make_unique<Block>(1));
+    loop.PostThreadMessage(WM_USER + 2, 0);
+    loop.PostThreadMessage(WM_USER + 3, 0);
+    ASSERT_TRUE(WaitFor([&] { return loop.Reports().size() == 2; }));
+    CUdpSocket sender;
+    ASSERT_TRUE(sender.Create(0, "127.0.0.1", FALSE));
+    sockaddr_in to{};
+    ASSERT_TRUE(zf::net::MakeSockAddr("127.0.0.1", static_cast<unsigned>(loop.port.load()), &to));
+    EXPECT_EQ(sender.SendTo("a", 1, to), 1);
+    ASSERT_TRUE(WaitFor([&] { return loop.Reports().size() == 3; }));
+    EXPECT_EQ(sender.SendTo("b", 1, to), 1);
+    ASSERT_TRUE(WaitFor([&] { return loop.Seen().size() == 4; }));
+    loop.PostThreadMessage(WM_USER + 4, 0);
+    ASSERT_TRUE(WaitFor([&] { return loop.Seen().size() == 5; }));
+    EXPECT_EQ(loop.Reports(), (std::vector<std::string>{"message:1025:std::bad_alloc", "tick:0:tick failed",
+                                                        "socket:0:unknown exception"}));
+    // The failed message's block went with it; everything after each failure was served.
+    EXPECT_EQ(Block::live, 0);
+    EXPECT_EQ(loop.Seen(), (std::vector<std::string>{"msg2:0", "msg3:0", "rx:a", "rx:b", "msg4:0"}));
+    loop.StopThread();
+    EXPECT_EQ(loop.exitedOnOwnThread, 1);
+}
+
+// A thread's own entry (here a procedure thread's procedure) that lets an exception out ends that thread
+// only: the default report is one line on the debugger output, and the owner finds the thread ended.
+TEST(WorkerThread, AnExceptionOutOfAThreadsEntryEndsOnlyThatThread) {
+    zf::test::StderrCapture capture;
+    CWinThread* thread = AfxBeginThread([](void*) -> UINT { throw std::bad_alloc(); }, nullptr);
+    ASSERT_NE(thread, nullptr);
+    const DWORD id = thread->m_nThreadID;
+    EXPECT_TRUE(thread->WaitForThreadEnd(3000));
+    delete thread;
+    const std::string out = capture.Finish();
+    EXPECT_EQ(out, "CWorkerThread (thread " + std::to_string(id) + "): std::bad_alloc caught (the loop, message 0)\n");
 }
 
 // Without the flag the object outlives its thread, as before.

@@ -1,5 +1,6 @@
-// The test program's main: one application object for all tests, with offscreen windows unless a
-// platform was chosen.
+// The test program's main: one application object for all tests (the program's own kind), with offscreen
+// windows unless a platform was chosen.
+#include "ui/app/GuardedApplication.h"
 #include "ui/services/QtUiHooks.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    CGuardedApplication app(argc, argv);
     QtUiHooksRegistration hooks;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

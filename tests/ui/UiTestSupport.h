@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ public:
         m_method = nMethod;
         findCalls.push_back({nMethod, bPorts, nFlag});
         NoteCursor();
+        if (duringFind) duringFind();
         const auto& lines = Lines(bPorts);
         FillListBox(pList, &lines, nullptr, bPorts);
         if (pCountWnd) {
@@ -119,6 +121,7 @@ public:
     int findResult = 1;
     int sendResult = 1;
     int writeConfirmed = 1;  // what LastWriteConfirmed says after any send
+    std::function<void()> duringFind;  // runs in each search (it may throw, as a search may)
     std::vector<FindCall> findCalls;
     std::vector<RecordCall> recordCalls;
     std::vector<SendCall> sendCalls;

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/StderrCapture.h"
 
 #include "ui/dialogs/Resource.h"
 #include "ui/dialogs/ZevlinFinderDlg.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <array>
+#include <new>
 #include <functional>
 #include <memory>
 
@@ -210,6 +212,25 @@ TEST_F(MainDialogTest, FindFillsTheListAndTheCount) {
     EXPECT_EQ(dlg->GetDlgItem(IDC_LIST_DEVICES).GetWidget()->property("currentRow").toInt(), -1);
     EXPECT_EQ(CListBox(W(IDC_LIST_DEVICES)).GetCurSel(), -1);
     EXPECT_FALSE(QApplication::overrideCursor());  // the wait cursor is gone again
+}
+
+// A search that runs out of memory costs that search only: one error line, the wait cursor gone, and the
+// next "Find" lists the units.
+TEST_F(MainDialogTest, ASearchThatRunsOutOfMemoryCostsThatSearchOnly) {
+    Build();
+    fake->duringFind = [this] {
+        fake->duringFind = nullptr;
+        throw std::bad_alloc();
+    };
+    zf::test::StderrCapture capture;
+    Find();
+    const std::string log = capture.Finish();
+    EXPECT_NE(log.find("CDialog::OnNotify() - vyjimka (std::bad_alloc), akce zrusena"), std::string::npos) << log;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(List()->count(), 0);
+    Find();
+    EXPECT_EQ(List()->count(), 2);
+    EXPECT_EQ(Text(IDC_STATIC_FOUND_COUNT).str(), L"2");
 }
 
 TEST_F(MainDialogTest, SelectingALineEnablesWhatFitsTheUnit) {

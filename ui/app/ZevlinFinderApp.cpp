@@ -6,6 +6,8 @@
 #include "ui/app/ZevlinFinderApp.h"
 
 #include "core/SysOut.h"
+#include "platform/posix/RunCatching.h"
+#include "ui/app/GuardedApplication.h"
 #include "ui/app/ProgramVersion.h"
 #include "ui/controls/QtText.h"
 #include "ui/services/QtUiHooks.h"
@@ -48,7 +50,11 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
         }
         return;
     }
-    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    // Called from the toolkit: a message that cannot be converted is lost, nothing more.
+    try {
+        std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    } catch (...) {
+    }
 }
 
 bool HasDisplay() {
@@ -72,7 +78,7 @@ int ZevlinFinderMain(int argc, char** argv) {
     int qtArgc = 1;
     QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
     g_startingWindowSystem = true;
-    QApplication app(qtArgc, qtArgv);
+    CGuardedApplication app(qtArgc, qtArgv);
     g_startingWindowSystem = false;
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("ZevlinFinder"));
@@ -83,6 +89,14 @@ int ZevlinFinderMain(int argc, char** argv) {
     // From now on the library's cursor calls and message boxes reach the windows.
     QtUiHooksRegistration hooks;
 
-    if (!theApp.InitInstance()) return theApp.ExitInstance();
-    return theApp.ExitInstance();
+    // Events are guarded by the application object; what is left is the dialog's making before its loop runs.
+    // InitInstance returns FALSE once the dialog has ended: the exit path follows either way.
+    int nExitCode = 1;
+    zf::RunCatching(
+        [&] {
+            theApp.InitInstance();
+            nExitCode = theApp.ExitInstance();
+        },
+        [](const char* pszWhat) { WriteLnErrToLog(L"CZevlinFinderApp::InitInstance() - vyjimka (%hs), program konci", pszWhat); });
+    return nExitCode;
 }

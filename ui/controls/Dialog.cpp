@@ -7,6 +7,7 @@
 #include "ui/controls/QtText.h"
 #include "ui/controls/TabCtrl.h"
 #include "ui/controls/WindowFrame.h"
+#include "ui/services/HandlerGuard.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -81,7 +82,7 @@ protected:
             action->setShortcut(item.shortcut);
             const unsigned command = item.command;
             CDialog* owner = m_owner;
-            connect(action, &QAction::triggered, this, [owner, command] { owner->OnSysCommand(command, 0); });
+            connect(action, &QAction::triggered, this, zf::ui::GuardedHandler(L"CDialog::OnSysCommand()", [owner, command] { owner->OnSysCommand(command, 0); }));
         }
         menu.exec(event->globalPos());
     }
@@ -311,7 +312,7 @@ void CDialog::AppendSystemMenuItem(unsigned command, const wchar_t* text, const 
     m_systemMenu.push_back({command, CString(text), shortcut});
     if (QDialog* d = GetDialog(); d && !shortcut.isEmpty()) {
         auto* s = new QShortcut(shortcut, d);
-        QObject::connect(s, &QShortcut::activated, d, [this, command] { OnSysCommand(command, 0); });
+        QObject::connect(s, &QShortcut::activated, d, zf::ui::GuardedHandler(L"CDialog::OnSysCommand()", [this, command] { OnSysCommand(command, 0); }));
     }
 }
 
@@ -325,6 +326,8 @@ void CDialog::BindNotifications() {
 void CDialog::OnNotify(int id, Notify code, std::function<void()> handler) {
     QWidget* w = GetDlgItem(id).GetWidget();
     if (!w) return;
+    // Nothing the handler lets out may pass through the toolkit.
+    handler = zf::ui::GuardedHandler(L"CDialog::OnNotify()", std::move(handler));
     switch (code) {
     case Notify::Clicked:
         if (auto* b = qobject_cast<QAbstractButton*>(w)) QObject::connect(b, &QAbstractButton::clicked, w, [handler] { handler(); });

@@ -1,5 +1,6 @@
 #include "ui/services/UiThreadWait.h"
 
+#include "ui/services/HandlerGuard.h"
 #include "ui/services/PaintOnlyEventFilter.h"
 
 #include <QAbstractEventDispatcher>
@@ -48,7 +49,9 @@ void RunOrHold(const std::function<void()>& f) {
 }
 
 void Post(QCoreApplication* app, std::function<void()> f) {
-    QMetaObject::invokeMethod(app, [f = std::move(f)] { RunOrHold(f); }, Qt::QueuedConnection);
+    // The call runs from the toolkit's event loop: nothing it lets out may pass through the toolkit.
+    QMetaObject::invokeMethod(app, [f = std::move(f)] { RunHandler(L"RunOnUiThread()", [&f] { RunOrHold(f); }); },
+                              Qt::QueuedConnection);
 }
 
 // Queues the calls held back during a wait again, to run once the event loop gets to them.
@@ -147,23 +150,30 @@ void RunWaitKeepingPainted(const std::function<void()>& fnWait) {
     wait.dispatcher = dispatcher;
     CPaintOnlyEventFilter filter;
     wait.filter = &filter;
-    g_running = &wait;
 
     std::exception_ptr error;
-    std::thread step([&wait, &fnWait, &error, dispatcher] {
-        t_stepOf = &wait;
-        try {
-            fnWait();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        t_stepOf = nullptr;
-        {
-            std::lock_guard<std::mutex> g(wait.lock);
-            wait.finished = true;
-        }
-        dispatcher->wakeUp();
-    });
+    std::thread step;
+    try {
+        step = std::thread([&wait, &fnWait, &error, dispatcher] {
+            t_stepOf = &wait;
+            try {
+                fnWait();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            t_stepOf = nullptr;
+            {
+                std::lock_guard<std::mutex> g(wait.lock);
+                wait.finished = true;
+            }
+            dispatcher->wakeUp();
+        });
+    } catch (const std::exception&) {
+        // No thread for the step (memory or threads ran out): it runs here, as a plain blocking wait.
+        fnWait();
+        return;
+    }
+    g_running = &wait;
     // Sleeps until the window system, a posted event or the step has something; the filter decides
     // what of it may act.
     do {
