@@ -248,15 +248,16 @@ std::string Fmt(const char* format, double a, double b = 0) {
 }
 
 // Starts simulators of one protocol for count units from base (10.78.<base>.1 on), at most
-// kUnitsPerSimulator each, every one on a host of its own; their answers spread over spreadMs together.
-bool StartSims(zf::test::NetNsFixture& net, int network, const char* option, int count, int base, int spreadMs,
-               int* nextHost, SimGroup* out) {
+// kUnitsPerSimulator each, every one on a host of its own; their answers spread over spreadMs together. The
+// units get the simulator's keys `unitKeys` besides their addresses and count.
+bool StartSims(zf::test::NetNsFixture& net, int network, const char* option, const std::string& unitKeys, int count,
+               int base, int spreadMs, int* nextHost, SimGroup* out) {
     for (int done = 0, k = 0; done < count; ++k) {
         const int n = std::min(kUnitsPerSimulator, count - done);
         const std::string host = net.AddHost(network, {"10.78.0." + std::to_string(2 + (*nextHost)++) + "/16"});
         if (host.empty()) return false;
         const int paceUs = n > 1 ? static_cast<int>(static_cast<long long>(spreadMs) * 1000 / n) : 0;
-        const std::string unit = "ip=10.78." + std::to_string(base + 25 * k) + ".1,count=" + std::to_string(n) + ",name=Unit{n}";
+        const std::string unit = "ip=10.78." + std::to_string(base + 25 * k) + ".1,count=" + std::to_string(n) + unitKeys;
         const int h = net.StartSim(host, {option, unit, "--pace-us", std::to_string(paceUs), "--no-tx-log", "--lifetime", "120"});
         if (h < 0) return false;
         out->handles.push_back(h);
@@ -276,8 +277,10 @@ bool RunScenario(const Scenario& sc) {
     const int network = net.AddNetwork("10.78.0.1/16");
     SimGroup stm, nb;
     int nextHost = 0;
-    if (!network || !StartSims(net, network, "--stm32", sc.stm32Units, 1, sc.spreadMs, &nextHost, &stm) ||
-        !StartSims(net, network, "--nb", sc.nbUnits, 201, sc.spreadMs, &nextHost, &nb)) {
+    // STM32 units carry a device name in their answer; NetBurner answers have none (their module name and
+    // application text stay the simulator's).
+    if (!network || !StartSims(net, network, "--stm32", ",name=Unit{n}", sc.stm32Units, 1, sc.spreadMs, &nextHost, &stm) ||
+        !StartSims(net, network, "--nb", "", sc.nbUnits, 201, sc.spreadMs, &nextHost, &nb)) {
         std::fprintf(stderr, "set-up failed: %s\n", net.Error().c_str());
         return false;
     }
