@@ -99,6 +99,8 @@ TEST(ZevlinList, NameColumn) {
     EXPECT_EQ(FormatRecordName(&r, 0), CString(L"[Hall] [duplicit IP!]"));
     r.szAdditInfo = L" duplicit IP!\t";   // shown once, as the note
     EXPECT_EQ(FormatRecordName(&r, 1), CString(L"Quorvel   [Hall] [duplicit IP!]"));
+    r.szDeviceName = L"\r\n\v\f Hall\t";   // every kind of white space goes at both ends
+    EXPECT_EQ(FormatRecordName(&r, 0), CString(L"[Hall] [duplicit IP!]"));
     r.szDeviceName = L"  ";
     r.szAdditInfo.Empty();
     r.bDuplicitIP = 0;
