@@ -6,6 +6,7 @@
 #include "ui/controls/Edit.h"
 #include "ui/controls/IPAddressCtrl.h"
 #include "ui/controls/ListBox.h"
+#include "ui/controls/QtText.h"
 #include "ui/controls/TabCtrl.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,22 @@ TEST_F(ControlLayerTest, ListBoxSelectionAndDoubleClick) {
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetCurSel(), CListBox::LB_ERR);
     EXPECT_EQ(Count(kList, Notify::SelChange), 1);  // emptying by code is quiet too
+}
+
+// Wide texts become the UTF-16 texts Qt's own conversion makes, also beyond the basic plane and for code
+// points that are no characters.
+TEST(QtText, WideTextsBecomeWhatQtsConversionMakes) {
+    const std::wstring texts[] = {
+        L"", L"10.0.0.9        00-1A-2B-3C-4D-5E  [Stm32] Quorvel", L"P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd \uffff",
+        std::wstring(L"a") + wchar_t(0x1F600) + L"b", std::wstring(1, wchar_t(0xD800)) + L"x", std::wstring(1, wchar_t(0x110000)),
+        std::wstring(1, wchar_t(0xDFFF)) + wchar_t(0xE000),
+    };
+    for (const std::wstring& t : texts) {
+        SCOPED_TRACE(testing::PrintToString(t));
+        EXPECT_EQ(ToQString(CString(t)), QString::fromWCharArray(t.data(), static_cast<qsizetype>(t.size())));
+        EXPECT_EQ(ToQString(t.c_str()), QString::fromWCharArray(t.c_str()));
+    }
+    EXPECT_TRUE(ToQString(static_cast<const wchar_t*>(nullptr)).isNull());
 }
 
 TEST_F(ControlLayerTest, ComboSelectionByCodeIsQuietByTheUserIsNot) {
