@@ -252,6 +252,12 @@ CString FormatDeviceListLine(const ZevlinInfo& rec, int bPorts) {
 
 void FillListBox(IDeviceListBox* pListBox, const ZevlinList* pList, ZevlinListLock* pLock, int bPorts) {
     if (!pListBox) return;
+    // The list box shows the lines once they are all in, after the list's lock has been released.
+    struct WholeFill {
+        IDeviceListBox* box;
+        explicit WholeFill(IDeviceListBox* b) : box(b) { box->BeginFill(); }
+        ~WholeFill() { box->EndFill(); }
+    } fill(pListBox);
     pListBox->ResetContent();
     if (!pList) return;
     ZevlinListGuard guard(pLock);
