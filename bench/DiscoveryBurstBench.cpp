@@ -2,45 +2,61 @@
 // answered by a burst of simulated units, measured from end to end and printed beside their goals.
 //
 // Without arguments two scenarios run one after the other: 10,000 STM32 units answering as fast as the
-// simulators can send (five searches), and 20,000 STM32 units spread over 100 ms (three searches). A scenario
-// runs its search that many rounds against the same units (five unless told): each round's times are printed,
-// the table gives their median. With arguments, one scenario of that many units (the NetBurner units, when
-// asked for, answer the NetBurner request of the same search); with a relay-listener of 1, a socket of this
-// program listens on 127.0.0.1:20035 during the searches, so that the workers relay every datagram, and
-// counts what reaches it.
+// simulators can send, and 20,000 STM32 units spread over 100 ms, five searches each. A scenario runs its
+// search that many rounds against the same units (five unless told): each round's times are printed, the
+// table gives their median. With arguments, one scenario of that many units (the NetBurner units, when asked
+// for, answer the NetBurner request of the same search); with a relay-listener of 1, a socket of this program
+// listens on 127.0.0.1:20035 during the searches, so that the workers relay every datagram, and counts what
+// reaches it.
 //
 // The units live in simulators (tools/zevsim) on hosts of one /16 network, at most 5000 units each, so that
-// several senders can reach the asked spread together. The search is the finder manager's "Find All" with a
-// list box that keeps its lines in memory. Figures:
+// several senders can reach the asked spread together. The search is the program's own: its main dialog,
+// shown on Qt's offscreen platform, presses "Find" with "Find All" checked, and the finder manager fills the
+// dialog's list box and unit count, with the wait cursor meanwhile, as for the user. Figures:
 //   answers sent      the spread that really happened: first to last answer sent, by the simulators' own
 //                     account (their "burst" lines on the system's monotonic clock), not the one asked for;
-//   units listed      lines in the list box against units that answered;
+//   units listed      lines in the dialog's list box against units that answered (each round also checks the
+//                     unit count shown and the arrow cursor back);
 //   receiving         CPU time of both discovery workers over the whole search, per datagram received,
 //                     and what relaying a datagram to 127.0.0.1:20035 would cost by itself on this machine
 //                     (the workers send those copies only while somebody listens there or captures the
-//                     loopback; nobody does in this benchmark);
-//   post-search       from the STM32 worker's third tick (the end of its search) to the last line in the
-//                     list box: the finder's firmware notes, duplicate marking, port list and sorts, the
-//                     manager's merge, duplicate marking and sort, and the list-box fill;
+//                     loopback; nobody does in this benchmark). A burst figure: the workers read many
+//                     datagrams per wake-up;
+//   post-search       from the STM32 worker's third tick (the end of its search) to the end of the list
+//                     box's first paint after it was filled: the finder's firmware notes, duplicate marking,
+//                     port list and sorts, the manager's merge, duplicate marking and sort, the list-box fill,
+//                     the unit count, the arrow cursor and the paint, all that the user waits for;
 //   memory            heap in use and resident size after the first search against before it, and the
-//                     resident peak during it against the resident size before it, per unit;
+//                     resident peak during it against the resident size before it, per unit (the list
+//                     box's lines included);
 //   log lines         every line the search wrote (the log goes to a reader in this program and is counted);
 //   relayed           with the listener: the datagrams it got from the relay (not counted as received).
-// Exit code 0 when every unit was listed in every round. Runs only inside network namespaces of its own (root
-// needed).
+// Exit code 0 when every unit was listed, counted and painted with the arrow cursor back in every round.
+// Runs only inside network namespaces of its own (root needed).
+#include "core/TextConversion.h"
 #include "discovery/ZevlinFinderManager.h"
 #include "discovery/netburner/ZevlinNBurnFinder.h"
 #include "discovery/stm32/ZevlinStm32Finder.h"
 #include "platform/posix/UdpSocket.h"
 #include "platform/posix/WallClock.h"
 #include "tools/testsupport/NetNsFixture.h"
+#include "tools/testsupport/PaintCounter.h"
 #include "tools/testsupport/SimLog.h"
 #include "tools/testsupport/StderrLines.h"
+#include "ui/dialogs/Resource.h"
+#include "ui/dialogs/ZevlinFinderDlg.h"
+#include "ui/services/QtUiHooks.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCursor>
+#include <QListWidget>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,23 +120,23 @@ private:
     std::atomic<long> m_nReceived{0};
 };
 
-// A list box that keeps its lines and the moment the last one came.
-class HeadlessListBox : public IDeviceListBox {
+// The dialog's finder manager: the benchmark's own, so that it can read the workers' threads and ends. A search
+// is all the benchmark asks of the dialog.
+class BenchFinderManager : public IZevlinFinderManager {
 public:
-    void ResetContent() override { lines.clear(); }
-    int AddString(const CString& text) override {
-        lines.push_back(text);
-        lastLineUs = zf::clock::TickNowUs();
-        return static_cast<int>(lines.size()) - 1;
+    explicit BenchFinderManager(CZevlinFinderManager& manager) : m_manager(manager) {}
+    int GetFindMethod() override { return m_manager.GetFindMethod(); }
+    int FindAndFillList(int nMethod, int bPorts, int nFlag, IDeviceListBox* pList, IDeviceCountWnd* pCountWnd) override {
+        return m_manager.FindAndFillList(nMethod, bPorts, nFlag, pList, pCountWnd);
     }
-    std::vector<CString> lines;
-    std::int64_t lastLineUs = 0;
-};
+    CString GetRecord(int, int, CString*, int*, ZevlinInfo*) override { return {}; }
+    int SendNewIPOrDefaults(int, CString, CString, CString) override { return 0; }
+    int SendConfigFromIniFile(CString, CString, CString) override { return 0; }
+    int WriteSettings(CString, CString, const sZevSet*) override { return 0; }
+    int ReadSettings(CString, CString, ZevlinInfo*) override { return 0; }
 
-class CountOnly : public IDeviceCountWnd {
-public:
-    void SetWindowText(const CString& t) override { text = t; }
-    CString text;
+private:
+    CZevlinFinderManager& m_manager;
 };
 
 // A counter of the UDP table of the calling thread's namespace.
@@ -248,15 +264,16 @@ std::string Fmt(const char* format, double a, double b = 0) {
 }
 
 // Starts simulators of one protocol for count units from base (10.78.<base>.1 on), at most
-// kUnitsPerSimulator each, every one on a host of its own; their answers spread over spreadMs together.
-bool StartSims(zf::test::NetNsFixture& net, int network, const char* option, int count, int base, int spreadMs,
-               int* nextHost, SimGroup* out) {
+// kUnitsPerSimulator each, every one on a host of its own; their answers spread over spreadMs together. The
+// units get the simulator's keys `unitKeys` besides their addresses and count.
+bool StartSims(zf::test::NetNsFixture& net, int network, const char* option, const std::string& unitKeys, int count,
+               int base, int spreadMs, int* nextHost, SimGroup* out) {
     for (int done = 0, k = 0; done < count; ++k) {
         const int n = std::min(kUnitsPerSimulator, count - done);
         const std::string host = net.AddHost(network, {"10.78.0." + std::to_string(2 + (*nextHost)++) + "/16"});
         if (host.empty()) return false;
         const int paceUs = n > 1 ? static_cast<int>(static_cast<long long>(spreadMs) * 1000 / n) : 0;
-        const std::string unit = "ip=10.78." + std::to_string(base + 25 * k) + ".1,count=" + std::to_string(n) + ",name=Unit{n}";
+        const std::string unit = "ip=10.78." + std::to_string(base + 25 * k) + ".1,count=" + std::to_string(n) + unitKeys;
         const int h = net.StartSim(host, {option, unit, "--pace-us", std::to_string(paceUs), "--no-tx-log", "--lifetime", "120"});
         if (h < 0) return false;
         out->handles.push_back(h);
@@ -276,8 +293,10 @@ bool RunScenario(const Scenario& sc) {
     const int network = net.AddNetwork("10.78.0.1/16");
     SimGroup stm, nb;
     int nextHost = 0;
-    if (!network || !StartSims(net, network, "--stm32", sc.stm32Units, 1, sc.spreadMs, &nextHost, &stm) ||
-        !StartSims(net, network, "--nb", sc.nbUnits, 201, sc.spreadMs, &nextHost, &nb)) {
+    // STM32 units carry a device name in their answer; NetBurner answers have none (their module name and
+    // application text stay the simulator's).
+    if (!network || !StartSims(net, network, "--stm32", ",name=Unit{n}", sc.stm32Units, 1, sc.spreadMs, &nextHost, &stm) ||
+        !StartSims(net, network, "--nb", "", sc.nbUnits, 201, sc.spreadMs, &nextHost, &nb)) {
         std::fprintf(stderr, "set-up failed: %s\n", net.Error().c_str());
         return false;
     }
@@ -292,6 +311,27 @@ bool RunScenario(const Scenario& sc) {
     auto manager = std::make_unique<CZevlinFinderManager>(CZevlinFinderManager::kMethodAll, 0);
     const DWORD tidNb = manager->m_pNBurnFinder->m_pNBThrd->m_nThreadID;
     const DWORD tidStm = manager->m_pStm32Finder->m_pStm32Thrd->m_nThreadID;
+
+    // The program's main dialog on the screen (offscreen), its empty list painted, as before the user's first
+    // "Find".
+    auto dlg = std::make_unique<CZevlinFinderDlg>(std::make_unique<BenchFinderManager>(*manager),
+                                                  ZevlinFinderDlgServices::System());
+    dlg->Create();
+    auto* list = qobject_cast<QListWidget*>(dlg->GetDlgItem(IDC_LIST_DEVICES).GetWidget());
+    if (!list) {
+        std::fprintf(stderr, "the dialog has no list box\n");
+        return false;
+    }
+    zf::test::PaintCounter listPaints(list->viewport());
+    // When the list box last took lines: line by line that is its last line, in one batch the whole fill.
+    std::int64_t linesInUs = 0;
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, [&linesInUs] { linesInUs = zf::clock::TickNowUs(); });
+    dlg->GetDialog()->show();
+    if (!zf::test::RunUntilPainted(listPaints, 0, 5000)) {
+        std::fprintf(stderr, "the dialog's list box was never painted\n");
+        return false;
+    }
+    const CString unitsText = IntToCStr(units);
 
     // The log goes to standard error: read by a thread of this program and counted by kind.
     std::atomic<long> logLines{0}, receiveLines{0}, packetLines{0};
@@ -322,15 +362,17 @@ bool RunScenario(const Scenario& sc) {
     size_t heapAfter = 0;
     long peakKb = 0, rssAfterKb = 0;
     const long logLinesBefore = logLines;
+    bool allShown = true;
     for (int round = 0; round < sc.rounds; ++round) {
-        HeadlessListBox listBox;
-        CountOnly count;
         const long long cpuBefore = ThreadCpuNs(tidNb) + ThreadCpuNs(tidStm);
         const long inBefore = UdpCounter("InDatagrams");
         const long dropsBefore = UdpCounter("RcvbufErrors");
         const long relayedBefore = relay.Received();
 
-        manager->FindAndFillList(CZevlinFinderManager::kMethodAll, 0, 0, &listBox, &count);
+        dlg->OnButtonFind();  // as a click on "Find": the search, the list box, the count and the cursor
+        const std::int64_t returnedUs = zf::clock::TickNowUs();
+        const bool painted = zf::test::RunUntilPainted(listPaints, listPaints.paints, 5000);
+        const std::int64_t paintedUs = zf::clock::TickNowUs();
 
         const long long cpuNs = ThreadCpuNs(tidNb) + ThreadCpuNs(tidStm) - cpuBefore;
         if (sc.bRelayListener) std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the relay's last copies
@@ -345,13 +387,22 @@ bool RunScenario(const Scenario& sc) {
         const std::int64_t tickUs = manager->m_pStm32Finder->m_pStm32Thrd->m_nOperationEndUs;
         Collect(net, stm);
         Collect(net, nb);
-        const long listed = static_cast<long>(listBox.lines.size());
+        const long listed = list->count();
         listedMin = std::min(listedMin, listed);
+        const CString countShown = dlg->GetDlgItem(IDC_STATIC_FOUND_COUNT).GetWindowText();
+        const bool arrow = QApplication::overrideCursor() == nullptr;
+        if (!painted || countShown != unitsText || !arrow) {
+            allShown = false;
+            std::printf("  round %d: %s; count shown \"%ls\"; %s\n", round + 1,
+                        painted ? "painted" : "LIST BOX NOT PAINTED", countShown.GetString(),
+                        arrow ? "arrow cursor" : "CURSOR NOT RESTORED");
+        }
         usPerDatagram.push_back(datagrams > 0 ? cpuNs / 1000.0 / datagrams : 0);
-        postMs.push_back((listBox.lastLineUs - tickUs) / 1000.0);
+        postMs.push_back((paintedUs - tickUs) / 1000.0);
         std::printf("  round %d: %ld of %d listed; STM32 answers sent in %.1f ms; receiving %.2f us per datagram; "
-                    "post-search %.1f ms\n",
-                    round + 1, listed, units, (stm.last - stm.first) * 1000, usPerDatagram.back(), postMs.back());
+                    "post-search %.1f ms (lines in the list box after %.1f ms, painted %.1f ms after \"Find\" returned)\n",
+                    round + 1, listed, units, (stm.last - stm.first) * 1000, usPerDatagram.back(), postMs.back(),
+                    (linesInUs - tickUs) / 1000.0, (paintedUs - returnedUs) / 1000.0);
         std::fflush(stdout);
     }
     relay.Stop();
@@ -390,10 +441,13 @@ bool RunScenario(const Scenario& sc) {
     if (sc.bRelayListener)
         std::printf("  %-22s %ld datagrams reached the listener on 127.0.0.1:20035\n", "relayed", relay.Received());
     const bool all = listedMin == units;
-    std::printf("  %s\n", all ? "every unit listed in every round" : "UNITS MISSING");
+    std::printf("  %s\n", !all ? "UNITS MISSING"
+                           : allShown ? "every unit listed, counted and painted with the arrow cursor back in every round"
+                                      : "EVERY UNIT LISTED, BUT NOT SHOWN AS ABOVE");
     std::fflush(stdout);
+    dlg.reset();  // the dialog refers to the manager
     manager.reset();
-    return all;
+    return all && allShown;
 }
 
 } // namespace
@@ -415,8 +469,19 @@ int main(int argc, char** argv) {
         }
         scenarios.push_back(sc);
     } else {
-        scenarios = {{10000, 0, 0, false, 5}, {20000, 100, 0, false, 3}};
+        scenarios = {{10000, 0, 0, false, 5}, {20000, 100, 0, false, 5}};
     }
+    // The dialog on Qt's offscreen platform, with the program's cursor and wait hooks; the windowing system
+    // gets no options of ours.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    char programName[] = "bench_discovery_burst";
+    char* qtArgv[] = {programName, nullptr};
+    int qtArgc = 1;
+    QApplication app(qtArgc, qtArgv);
+    std::setlocale(LC_NUMERIC, "C");  // as the program: its conversions keep the "C" locale
+    std::setlocale(LC_CTYPE, "C");
+    QtUiHooksRegistration hooks;
+
     bool all = true;
     for (const Scenario& sc : scenarios) all = RunScenario(sc) && all;
     return all ? 0 : 1;

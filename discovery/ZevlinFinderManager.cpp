@@ -76,12 +76,14 @@ int CZevlinFinderManager::StartZevlinSearchingAndWait(int bPorts, int nFlag) {
         units = m_pNBurnFinder->GetList1Count() + m_pStm32Finder->GetList1Count();
         lines = m_pNBurnFinder->GetList2Count() + m_pStm32Finder->GetList2Count();
         // Both protocols' lists in one: the NetBurner records first, so that they stay first among equal
-        // sort keys.
+        // sort keys. The STM32 copies go straight into the merged list, over the records of the last search,
+        // whose memory they take again; the NetBurner copies are put before them.
         ZevlinList lstZevlinListHlp;
-        if (m_pNBurnFinder->m_pNBThrd) m_pNBurnFinder->m_pNBThrd->CopyListTo(bPorts, &m_lstZevlinListAll);
+        if (m_pNBurnFinder->m_pNBThrd) m_pNBurnFinder->m_pNBThrd->CopyListTo(bPorts, &lstZevlinListHlp);
+        if (m_pStm32Finder->m_pStm32Thrd) m_pStm32Finder->m_pStm32Thrd->CopyListTo(bPorts, &m_lstZevlinListAll);
         else m_lstZevlinListAll.clear();
-        if (m_pStm32Finder->m_pStm32Thrd) m_pStm32Finder->m_pStm32Thrd->CopyListTo(bPorts, &lstZevlinListHlp);
-        AppendList(&m_lstZevlinListAll, std::move(lstZevlinListHlp), nullptr);
+        m_lstZevlinListAll.insert(m_lstZevlinListAll.begin(), std::make_move_iterator(lstZevlinListHlp.begin()),
+                                  std::make_move_iterator(lstZevlinListHlp.end()));
         MarkDuplicateIPs(&m_lstZevlinListAll, nullptr);
         SortZevlinList(&m_lstZevlinListAll, nullptr);
         break;

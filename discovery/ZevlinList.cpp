@@ -164,6 +164,15 @@ CString HeadPortText(int bCheck, int nPort, int bNumeric, bool twoHeads, int nNa
     return nPort == nNamedPort ? CString(name) : Decimal(nPort);
 }
 
+// The text without the white space at its ends (what CString's Trim takes away).
+std::wstring_view Trimmed(const CString& text) {
+    constexpr std::wstring_view kWhiteSpace = L" \t\n\r\v\f";
+    const std::wstring_view v = text.str();
+    const size_t first = v.find_first_not_of(kWhiteSpace);
+    if (first == std::wstring_view::npos) return {};
+    return v.substr(first, v.find_last_not_of(kWhiteSpace) - first + 1);
+}
+
 } // namespace
 
 CString FormatIPAndPort(const ZevlinInfo* pRec, int bSpaced, int bNumeric) {
@@ -190,21 +199,39 @@ CString FormatIPAndPort(const ZevlinInfo* pRec, int bSpaced, int bNumeric) {
 CString FormatRecordName(const ZevlinInfo* pRec, int bFull) {
     if (!pRec) return CString();
     const CString type = PadRightToLength(GetConverterTypeName(pRec->nUnitType, pRec->bnIsHalvoria), 9);
-    CString name = pRec->szDeviceName;
-    name.Trim();
-    CString note = pRec->szAdditInfo;
-    note.Trim();
-    CString s;
+    const std::wstring_view name = Trimmed(pRec->szDeviceName);
+    const std::wstring_view note = Trimmed(pRec->szAdditInfo);
+    constexpr std::wstring_view kDuplicit = kDuplicitIPNote;
+    // Put together in one text: every line of a search's list has a name.
+    std::wstring s;
+    s.reserve(static_cast<size_t>(type.GetLength()) + name.size() + note.size() + kDuplicit.size() + 8);
+    const auto bracketed = [&s](std::wstring_view text) {
+        s += L'[';
+        s += text;
+        s += L']';
+    };
     if (bFull) {
-        s = type;
-        if (!name.IsEmpty()) s += L" [" + name + L"]";
-        if (!note.IsEmpty()) s += L" [" + note + L"]";
-        if (pRec->bDuplicitIP && note != kDuplicitIPNote) s += CString(L" ") + kDuplicitIPNote;
+        s += type.str();
+        if (!name.empty()) {
+            s += L' ';
+            bracketed(name);
+        }
+        if (!note.empty()) {
+            s += L' ';
+            bracketed(note);
+        }
+        if (pRec->bDuplicitIP && note != kDuplicit) {
+            s += L' ';
+            s += kDuplicit;
+        }
     } else {
-        s = L"[" + (name.IsEmpty() ? type : name) + L"]";
-        if (pRec->bDuplicitIP) s += CString(L" [") + kDuplicitIPNote + L"]";
+        bracketed(name.empty() ? std::wstring_view(type.str()) : name);
+        if (pRec->bDuplicitIP) {
+            s += L' ';
+            bracketed(kDuplicit);
+        }
     }
-    return s;
+    return CString(std::move(s));
 }
 
 CString FormatDeviceListLine(const ZevlinInfo& rec, int bPorts) {
@@ -225,6 +252,12 @@ CString FormatDeviceListLine(const ZevlinInfo& rec, int bPorts) {
 
 void FillListBox(IDeviceListBox* pListBox, const ZevlinList* pList, ZevlinListLock* pLock, int bPorts) {
     if (!pListBox) return;
+    // The list box shows the lines once they are all in, after the list's lock has been released.
+    struct WholeFill {
+        IDeviceListBox* box;
+        explicit WholeFill(IDeviceListBox* b) : box(b) { box->BeginFill(); }
+        ~WholeFill() { box->EndFill(); }
+    } fill(pListBox);
     pListBox->ResetContent();
     if (!pList) return;
     ZevlinListGuard guard(pLock);

@@ -162,14 +162,23 @@ void AddFirmwareVersionNote(ZevlinList* pList, ZevlinListLock* pLock) {
     ZevlinListGuard guard(pLock);
     for (ZevlinInfo& rec : *pList) {
         if (!rec.szAdditInfo.IsEmpty()) continue;
-        // GetFirmwareVersion's text, made straight from the two version bytes: a long list takes this for
-        // every record.
-        std::wstring note = L"FW v.";
+        // GetFirmwareVersion's text, made straight from the two version bytes, without the format engine and
+        // in one allocation: a long list takes this for every record.
+        std::wstring note;
+        note.reserve(16);  // "FW v.255.255"
+        note += L"FW v.";
         if (rec.nRawDataLen > 0) {
             const size_t n = static_cast<size_t>(std::min(rec.nRawDataLen, kZevSetSize));
             const ZevlinRawData& raw = rec.byaRawData;
-            const auto part = [&](size_t at) { return at < n ? std::to_wstring(raw[at]) : std::wstring(L"0"); };
-            note += part(offsetof(sZevSet, versionFW)) + L"." + part(offsetof(sZevSet, versionFW) + 1);
+            const auto appendPart = [&](size_t at) {
+                const unsigned value = at < n ? raw[at] : 0;
+                if (value >= 100) note += static_cast<wchar_t>(L'0' + value / 100);
+                if (value >= 10) note += static_cast<wchar_t>(L'0' + value / 10 % 10);
+                note += static_cast<wchar_t>(L'0' + value % 10);
+            };
+            appendPart(offsetof(sZevSet, versionFW));
+            note += L'.';
+            appendPart(offsetof(sZevSet, versionFW) + 1);
         } else {
             note += L"?.?";
         }

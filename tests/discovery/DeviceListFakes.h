@@ -6,17 +6,42 @@
 #include "discovery/IDeviceCountWnd.h"
 #include "discovery/IDeviceListBox.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
+// A list box that, like the dialog's, shows a fill's lines only when the fill ends: a fill that never ends
+// shows nothing new.
 class FakeListBox : public IDeviceListBox {
 public:
-    void ResetContent() override { lines.clear(); ++resets; }
-    int AddString(const CString& text) override {
-        lines.push_back(text);
-        return static_cast<int>(lines.size()) - 1;
+    void ResetContent() override {
+        Target().clear();
+        ++resets;
     }
-    std::vector<CString> lines;
+    int AddString(const CString& text) override {
+        Target().push_back(text);
+        return static_cast<int>(Target().size()) - 1;
+    }
+    void BeginFill() override {
+        if (filling) ADD_FAILURE() << "a fill began inside another";
+        filling = true;
+        held = lines;
+    }
+    void EndFill() override {
+        if (!filling) ADD_FAILURE() << "a fill ended that never began";
+        filling = false;
+        lines = std::move(held);
+        held.clear();
+        ++fills;
+    }
+    std::vector<CString> lines;  // what the list box shows
     int resets = 0;
+    int fills = 0;  // fills ended
+    bool filling = false;
+
+private:
+    std::vector<CString>& Target() { return filling ? held : lines; }
+    std::vector<CString> held;
 };
 
 class FakeCountWnd : public IDeviceCountWnd {

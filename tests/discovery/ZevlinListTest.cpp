@@ -99,6 +99,8 @@ TEST(ZevlinList, NameColumn) {
     EXPECT_EQ(FormatRecordName(&r, 0), CString(L"[Hall] [duplicit IP!]"));
     r.szAdditInfo = L" duplicit IP!\t";   // shown once, as the note
     EXPECT_EQ(FormatRecordName(&r, 1), CString(L"Quorvel   [Hall] [duplicit IP!]"));
+    r.szDeviceName = L"\r\n\v\f Hall\t";   // every kind of white space goes at both ends
+    EXPECT_EQ(FormatRecordName(&r, 0), CString(L"[Hall] [duplicit IP!]"));
     r.szDeviceName = L"  ";
     r.szAdditInfo.Empty();
     r.bDuplicitIP = 0;
@@ -376,14 +378,20 @@ TEST(ZevlinList, List1KeepsABoundedNumberOfRecords) {
 }
 
 TEST(ZevlinList, FillListBoxEmptiesFirst) {
+    // Each fill is one whole fill of the list box (it may show the lines only at the fill's end), also when
+    // there is no list to show.
     FakeListBox box;
     box.lines = {L"old"};
     ZevlinList list = {Converter()};
     FillListBox(&box, &list, nullptr, 0);
     ASSERT_EQ(box.lines.size(), 1u);
+    EXPECT_EQ(box.lines[0], FormatDeviceListLine(list[0], 0));
     EXPECT_EQ(box.resets, 1);
+    EXPECT_EQ(box.fills, 1);
     FillListBox(&box, nullptr, nullptr, 0);
     EXPECT_TRUE(box.lines.empty());
+    EXPECT_EQ(box.fills, 2);
+    EXPECT_FALSE(box.filling);
     FillListBox(nullptr, &list, nullptr, 0);
 }
 

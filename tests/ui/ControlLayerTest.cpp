@@ -3,10 +3,13 @@
 
 #include "ui/controls/Button.h"
 #include "ui/controls/ComboBox.h"
+#include "ui/controls/DeviceListBox.h"
 #include "ui/controls/Edit.h"
 #include "ui/controls/IPAddressCtrl.h"
 #include "ui/controls/ListBox.h"
+#include "ui/controls/QtText.h"
 #include "ui/controls/TabCtrl.h"
+#include "tools/testsupport/PaintCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +163,58 @@ TEST_F(ControlLayerTest, ListBoxSelectionAndDoubleClick) {
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetCurSel(), CListBox::LB_ERR);
     EXPECT_EQ(Count(kList, Notify::SelChange), 1);  // emptying by code is quiet too
+}
+
+// A fill of the device list box shows, when it ends, exactly the lines added, in their order, and paints
+// them; lines added outside a fill go in at once.
+TEST_F(ControlLayerTest, DeviceListBoxShowsAWholeFillWhenItEnds) {
+    CDeviceListBox list(W(kList));
+    auto* widget = qobject_cast<QListWidget*>(W(kList));
+    zf::test::PaintCounter painted(widget->viewport());
+    list.AddString(CString(L"before"));
+    struct Case {
+        bool reset;
+        std::vector<std::wstring> added;
+        std::vector<std::wstring> shown;
+    };
+    const Case cases[] = {
+        {true, {L"one", L"two", L"three"}, {L"one", L"two", L"three"}},
+        {true, {}, {}},
+        {true, {L"only"}, {L"only"}},
+        {false, {L"more", L"last"}, {L"only", L"more", L"last"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.size());
+        const long paintsBefore = painted.paints;
+        list.BeginFill();
+        if (c.reset) list.ResetContent();
+        const int first = c.reset ? 0 : list.GetCount();
+        for (size_t i = 0; i < c.added.size(); ++i) EXPECT_EQ(list.AddString(CString(c.added[i])), first + static_cast<int>(i));
+        list.EndFill();
+        ASSERT_EQ(list.GetCount(), static_cast<int>(c.shown.size()));
+        for (size_t i = 0; i < c.shown.size(); ++i) EXPECT_EQ(list.GetText(static_cast<int>(i)).str(), c.shown[i]);
+        EXPECT_EQ(list.GetCurSel(), CListBox::LB_ERR);
+        EXPECT_TRUE(zf::test::RunUntilPainted(painted, paintsBefore, 2000));
+    }
+    EXPECT_EQ(list.AddString(CString(L"at once")), 3);
+    EXPECT_EQ(list.GetText(3).str(), L"at once");
+    EXPECT_EQ(Count(kList, Notify::SelChange), 0);
+}
+
+// Wide texts become the UTF-16 texts Qt's own conversion makes, also beyond the basic plane and for code
+// points that are no characters.
+TEST(QtText, WideTextsBecomeWhatQtsConversionMakes) {
+    const std::wstring texts[] = {
+        L"", L"10.0.0.9        00-1A-2B-3C-4D-5E  [Stm32] Quorvel", L"P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd \uffff",
+        std::wstring(L"a") + wchar_t(0x1F600) + L"b", std::wstring(1, wchar_t(0xD800)) + L"x", std::wstring(1, wchar_t(0x110000)),
+        std::wstring(1, wchar_t(0xDFFF)) + wchar_t(0xE000),
+    };
+    for (const std::wstring& t : texts) {
+        SCOPED_TRACE(testing::PrintToString(t));
+        EXPECT_EQ(ToQString(CString(t)), QString::fromWCharArray(t.data(), static_cast<qsizetype>(t.size())));
+        EXPECT_EQ(ToQString(t.c_str()), QString::fromWCharArray(t.c_str()));
+    }
+    EXPECT_TRUE(ToQString(static_cast<const wchar_t*>(nullptr)).isNull());
 }
 
 TEST_F(ControlLayerTest, ComboSelectionByCodeIsQuietByTheUserIsNot) {

@@ -212,6 +212,37 @@ TEST_F(MainDialogTest, FindFillsTheListAndTheCount) {
     EXPECT_EQ(dlg->GetDlgItem(IDC_LIST_DEVICES).GetWidget()->property("currentRow").toInt(), -1);
     EXPECT_EQ(CListBox(W(IDC_LIST_DEVICES)).GetCurSel(), -1);
     EXPECT_FALSE(QApplication::overrideCursor());  // the wait cursor is gone again
+    EXPECT_TRUE(List()->updatesEnabled());
+}
+
+// Every search replaces the list with exactly its lines, in order, whether it has more or fewer than the
+// last one, and the list box shows them.
+TEST_F(MainDialogTest, EachSearchShowsExactlyItsLines) {
+    Build();
+    const ZevlinInfo third = MakeUnit(L"10.0.0.30", L"00-80-E1-0A-0B-0D", true);
+    struct Case {
+        bool ports;
+        ZevlinList units;
+    };
+    const Case cases[] = {
+        {false, {fake->units[0], fake->units[1], third}},
+        {false, {third}},
+        {true, {}},
+        {false, {}},
+        {false, {third, fake->units[1]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.units.size());
+        CButton(W(IDC_CHECK_SHOW_PORTS)).SetCheck(c.ports ? BST_CHECKED : BST_UNCHECKED);
+        (c.ports ? fake->portLines : fake->units) = c.units;
+        Find();
+        std::vector<std::wstring> shown, expected;
+        for (int i = 0; i < List()->count(); ++i) shown.push_back(List()->item(i)->text().toStdWString());
+        for (const ZevlinInfo& u : c.units) expected.push_back(FormatDeviceListLine(u, c.ports).str());
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(Text(IDC_STATIC_FOUND_COUNT).str(), std::to_wstring(fake->units.size()));
+        EXPECT_TRUE(List()->updatesEnabled());
+    }
 }
 
 // A search that runs out of memory costs that search only: one error line, the wait cursor gone, and the

@@ -60,6 +60,10 @@ int CListBox::SetCurSel(int index) {
 
 int CListBox::AddString(const wchar_t* text) { return InsertString(-1, text); }
 
+void CListBox::AddStrings(const QStringList& lines) {
+    if (ListBoxWidget* l = List(m_widget)) l->Quietly([&] { l->addItems(lines); });
+}
+
 int CListBox::InsertString(int index, const wchar_t* text) {
     ListBoxWidget* l = List(m_widget);
     if (!l || index > l->count()) return LB_ERR;
@@ -77,6 +81,10 @@ int CListBox::DeleteString(int index) {
 
 void CListBox::ResetContent() {
     if (ListBoxWidget* l = List(m_widget)) l->Quietly([&] { l->clear(); });
+}
+
+void CListBox::SetRedraw(BOOL bRedraw) {
+    if (m_widget) m_widget->setUpdatesEnabled(bRedraw != FALSE);
 }
 
 int CListBox::GetText(int index, CString& text) const {

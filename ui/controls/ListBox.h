@@ -21,12 +21,16 @@ public:
     int GetCurSel() const;  // LB_ERR (-1) when no line is selected
     int SetCurSel(int index);  // -1 clears the selection
     int AddString(const wchar_t* text);  // returns the new line's index
+    // Appends the lines in one insertion: far cheaper than line by line for thousands of them.
+    void AddStrings(const QStringList& lines);
     int InsertString(int index, const wchar_t* text);  // -1 appends
     int DeleteString(int index);  // returns the remaining count
     void ResetContent();
     int GetText(int index, CString& text) const;  // the text length, LB_ERR for a bad index
     CString GetText(int index) const;
     int GetTextLen(int index) const;
+    // FALSE holds the list box's repainting; TRUE lets it repaint again, all of it once.
+    void SetRedraw(BOOL bRedraw);
 };
 
 // The widget behind CListBox; it reports the user's selection changes and double clicks.

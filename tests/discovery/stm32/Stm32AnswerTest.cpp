@@ -122,6 +122,24 @@ TEST(Stm32Answer, FirmwareNoteGoesOnlyWhereThereIsNoNote) {
     AddFirmwareVersionNote(nullptr, &lock);
     AddFirmwareVersionNote(&list, nullptr);
     EXPECT_EQ(list[0].szAdditInfo, CString(L"FW v.2.15"));
+
+    // The note is the version text of the record, for numbers of one to three digits and a block that ends
+    // inside the version.
+    struct Case {
+        uint8_t major, minor;
+        int rawLength;
+    };
+    for (const Case& c : {Case{0, 0, 328}, Case{9, 10, 328}, Case{100, 255, 328}, Case{255, 99, 328}, Case{7, 200, 53},
+                          Case{12, 34, 52}}) {
+        ZevlinInfo info = list.front();
+        info.szAdditInfo.Empty();
+        info.byaRawData[52] = c.major;
+        info.byaRawData[53] = c.minor;
+        info.nRawDataLen = c.rawLength;
+        ZevlinList one = {info};
+        AddFirmwareVersionNote(&one, nullptr);
+        EXPECT_EQ(one[0].szAdditInfo, L"FW v." + GetFirmwareVersion(&info)) << int(c.major) << "." << int(c.minor) << " of " << c.rawLength;
+    }
 }
 
 TEST(Stm32Answer, ActionLetterAsText) {
