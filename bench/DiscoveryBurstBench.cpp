@@ -134,6 +134,7 @@ public:
     int SendConfigFromIniFile(CString, CString, CString) override { return 0; }
     int WriteSettings(CString, CString, const sZevSet*) override { return 0; }
     int ReadSettings(CString, CString, ZevlinInfo*) override { return 0; }
+    int LastWriteConfirmed() override { return 0; }
 
 private:
     CZevlinFinderManager& m_manager;
