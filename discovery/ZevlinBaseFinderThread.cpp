@@ -80,6 +80,8 @@ void CZevlinBaseFinderThread::RestartOperationTimer(BOOL bStart) {
 
 void CZevlinBaseFinderThread::OnSearchTimerTick(HWND hWnd, UINT_PTR idEvent) {
     m_nTickCount += 1;
+    // The tick before the last: a long list 1 is made compact for the steps that follow the search.
+    if (m_nTickCount == kTicksPerOperation - 1 && GetList1Count() >= kList1FullRoomFrom) CompactList1();
     if (m_nTickCount != kTicksPerOperation) return;
     if (idEvent != m_nTimerId) m_nTimerId = idEvent;
     KillTimer(hWnd, m_nTimerId);

@@ -2,6 +2,7 @@
 
 #include "core/SysOut.h"
 
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
@@ -34,6 +35,18 @@ void CZevlinDeviceLists::ClearList1() {
     ZevlinListGuard guard(m_pLockList.get());
     m_lstZevlinList.clear();
     m_bList1FullReported = false;
+}
+
+void CZevlinDeviceLists::CompactList1() {
+    ZevlinListGuard guard(m_pLockList.get());
+    try {
+        ZevlinList fresh;
+        fresh.reserve(m_lstZevlinList.capacity());
+        fresh.assign(m_lstZevlinList.begin(), m_lstZevlinList.end());
+        m_lstZevlinList.swap(fresh);
+    } catch (const std::bad_alloc&) {
+        // Only the order of the records in memory was to change.
+    }
 }
 
 void CZevlinDeviceLists::ClearList2() {

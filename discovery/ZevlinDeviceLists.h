@@ -30,6 +30,12 @@ public:
     // nothing more and returns -1; the first refusal since the list was emptied logs one warning.
     int AddToList(ZevlinInfo info);
     void ClearList1();
+    // Gives list 1's records fresh memory of their own, side by side, and lets the old copies go: the same
+    // records in the same order, the same room. The answers of a search arrive among the worker's other
+    // allocations (raw records, log lines), so a long list lies spread over many pages, and the steps that
+    // build the lists after the search visit every record several times. The worker does it while the search
+    // still waits for late answers, so that nobody waits for it. Without the memory it keeps the list as it is.
+    void CompactList1();
     void ClearList2();
     int GetList1Count();
     int GetList2Count();

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -84,20 +86,23 @@ void MarkDuplicateIPs(ZevlinList* pList, ZevlinListLock* pLock) {
     if (!pList) return;
     ZevlinListGuard guard(pLock);
     // A record is marked when another record has its IP and a different MAC, that is when its IP comes with
-    // at least two different MAC texts. The records ordered by IP (through their indexes) show each IP's
-    // records side by side.
-    std::vector<size_t> byIP(pList->size());
-    std::iota(byIP.begin(), byIP.end(), size_t{0});
-    ZevlinList& list = *pList;
-    std::sort(byIP.begin(), byIP.end(), [&list](size_t a, size_t b) { return list[a].szIP.str() < list[b].szIP.str(); });
-    for (size_t first = 0; first < byIP.size();) {
-        size_t end = first + 1;
-        bool severalMacs = false;
-        for (; end < byIP.size() && list[byIP[end]].szIP == list[byIP[first]].szIP; ++end)
-            severalMacs = severalMacs || list[byIP[end]].szMAC != list[byIP[first]].szMAC;
-        for (size_t i = first; i < end; ++i) list[byIP[i]].bDuplicitIP = severalMacs ? 1 : 0;
-        first = end;
+    // at least two different MAC texts. Each address text is read once, into a table of the IPs seen (views
+    // of the records' own texts, which stay in place): the texts of a long list lie scattered in memory,
+    // and ordering the records by them would visit each many times.
+    struct IpGroup {
+        const CString* firstMac;
+        bool severalMacs;
+    };
+    std::unordered_map<std::wstring_view, IpGroup> groups;
+    groups.reserve(pList->size());
+    std::vector<const IpGroup*> groupOf;
+    groupOf.reserve(pList->size());
+    for (const ZevlinInfo& rec : *pList) {
+        auto [it, fresh] = groups.try_emplace(std::wstring_view(rec.szIP.str()), IpGroup{&rec.szMAC, false});
+        if (!fresh && !it->second.severalMacs && *it->second.firstMac != rec.szMAC) it->second.severalMacs = true;
+        groupOf.push_back(&it->second);
     }
+    for (size_t i = 0; i < pList->size(); ++i) (*pList)[i].bDuplicitIP = groupOf[i]->severalMacs ? 1 : 0;
 }
 
 void AppendList(ZevlinList* pDest, const ZevlinList* pSrc, ZevlinListLock* pLock) {
@@ -196,22 +201,27 @@ CString FormatIPAndPort(const ZevlinInfo* pRec, int bSpaced, int bNumeric) {
     return r;
 }
 
-CString FormatRecordName(const ZevlinInfo* pRec, int bFull) {
-    if (!pRec) return CString();
-    const CString type = PadRightToLength(GetConverterTypeName(pRec->nUnitType, pRec->bnIsHalvoria), 9);
-    const std::wstring_view name = Trimmed(pRec->szDeviceName);
-    const std::wstring_view note = Trimmed(pRec->szAdditInfo);
+namespace {
+
+// FormatRecordName's text, appended to s.
+void AppendRecordName(std::wstring& s, const ZevlinInfo& rec, bool bFull) {
+    // The type name padded or cut to 9 characters, kept on the stack: every line of a search names a type.
+    constexpr size_t kTypeWidth = 9;
+    wchar_t typeChars[kTypeWidth];
+    const std::wstring_view typeName = ConverterTypeNameText(rec.nUnitType, rec.bnIsHalvoria);
+    for (size_t i = 0; i < kTypeWidth; ++i) typeChars[i] = i < typeName.size() ? typeName[i] : L' ';
+    const std::wstring_view type(typeChars, kTypeWidth);
+    const std::wstring_view name = Trimmed(rec.szDeviceName);
+    const std::wstring_view note = Trimmed(rec.szAdditInfo);
     constexpr std::wstring_view kDuplicit = kDuplicitIPNote;
-    // Put together in one text: every line of a search's list has a name.
-    std::wstring s;
-    s.reserve(static_cast<size_t>(type.GetLength()) + name.size() + note.size() + kDuplicit.size() + 8);
+    s.reserve(s.size() + type.size() + name.size() + note.size() + kDuplicit.size() + 8);
     const auto bracketed = [&s](std::wstring_view text) {
         s += L'[';
         s += text;
         s += L']';
     };
     if (bFull) {
-        s += type.str();
+        s += type;
         if (!name.empty()) {
             s += L' ';
             bracketed(name);
@@ -220,17 +230,25 @@ CString FormatRecordName(const ZevlinInfo* pRec, int bFull) {
             s += L' ';
             bracketed(note);
         }
-        if (pRec->bDuplicitIP && note != kDuplicit) {
+        if (rec.bDuplicitIP && note != kDuplicit) {
             s += L' ';
             s += kDuplicit;
         }
     } else {
-        bracketed(name.empty() ? std::wstring_view(type.str()) : name);
-        if (pRec->bDuplicitIP) {
+        bracketed(name.empty() ? type : name);
+        if (rec.bDuplicitIP) {
             s += L' ';
             bracketed(kDuplicit);
         }
     }
+}
+
+} // namespace
+
+CString FormatRecordName(const ZevlinInfo* pRec, int bFull) {
+    if (!pRec) return CString();
+    std::wstring s;
+    AppendRecordName(s, *pRec, bFull != 0);
     return CString(std::move(s));
 }
 
@@ -246,7 +264,12 @@ CString FormatDeviceListLine(const ZevlinInfo& rec, int bPorts) {
     line += L"  [";
     AppendTextPadded(line, rec.szPlatformName, 0);
     line += L"] ";
-    AppendTextPadded(line, FormatRecordName(&rec, 1), 9);
+    // The name column as "%s" shows it: up to a NUL (a unit's name may hold one); it is never shorter than
+    // its 9-character type name.
+    const size_t nameStart = line.size();
+    AppendRecordName(line, rec, true);
+    if (const size_t nul = line.find(L'\0', nameStart); nul != std::wstring::npos) line.resize(nul);
+    if (line.size() < nameStart + 9) line.append(nameStart + 9 - line.size(), L' ');
     return CString(std::move(line));
 }
 

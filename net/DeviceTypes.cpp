@@ -1,15 +1,17 @@
 #include "net/DeviceTypes.h"
 
-CString GetConverterTypeName(int nType, int nSubtype) {
+CString GetConverterTypeName(int nType, int nSubtype) { return CString(ConverterTypeNameText(nType, nSubtype)); }
+
+const wchar_t* ConverterTypeNameText(int nType, int nSubtype) {
     switch (nType) {
-    case kUnitTypeHalv232: return CString(L"Halv232");
+    case kUnitTypeHalv232: return L"Halv232";
     case kUnitTypeDaliGateway:
-        if (nSubtype < 0) return CString(L"HalvinaX");
-        return CString(nSubtype == 0 ? L"Halvina" : L"Halvoria");
-    case kUnitTypeQuorvel: return CString(L"Quorvel");
-    case kUnitTypeTessaly: return CString(L"Tessaly");
-    case kUnitTypeAnyZevlin: return CString(L"AnyZevlin");
-    default: return CString(L"Unknown");
+        if (nSubtype < 0) return L"HalvinaX";
+        return nSubtype == 0 ? L"Halvina" : L"Halvoria";
+    case kUnitTypeQuorvel: return L"Quorvel";
+    case kUnitTypeTessaly: return L"Tessaly";
+    case kUnitTypeAnyZevlin: return L"AnyZevlin";
+    default: return L"Unknown";
     }
 }
 

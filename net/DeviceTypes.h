@@ -26,6 +26,8 @@ enum ZevGatewaySubtype : int {
 // The model name of a type; for the gateway the subtype decides (negative, 0, positive). Any code outside
 // -1..4 gives "Unknown".
 CString GetConverterTypeName(int nType, int nSubtype);
+// The same name as a literal (no text is made: a search's list lines each name a type).
+const wchar_t* ConverterTypeNameText(int nType, int nSubtype);
 
 // Recognises a type in a free text (a web page title, a unit's reported name): lower-cased and trimmed,
 // then "dali" -> 1, "seri" -> 2, "knx" -> 3, "anyzevlin" / "any zevlin" / "unknown net converter" -> 4,

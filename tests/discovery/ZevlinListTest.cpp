@@ -1,7 +1,9 @@
 #include "discovery/ZevlinDeviceLists.h"
 
 #include "DeviceListFakes.h"
+#include "core/TextConversion.h"
 #include "discovery/FinderSearch.h"
+#include "support/ExpectSameZevlinInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -375,6 +377,28 @@ TEST(ZevlinList, List1KeepsABoundedNumberOfRecords) {
     EXPECT_EQ(lists.AddToList(unit), -1);
     log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(log.ends_with(text)) << log;
+}
+
+// Compacting list 1 moves its records to fresh memory: the same records in the same order, and the room a
+// long list keeps for the rest of its search.
+TEST(ZevlinList, CompactingList1KeepsItsRecordsOrderAndRoom) {
+    CZevlinDeviceLists lists;
+    ZevlinList expected;
+    for (int i = 0; i < CZevlinDeviceLists::kList1FullRoomFrom + 100; ++i) {
+        ZevlinInfo unit = Converter(CString(L"10.0.") + IntToCStr(i / 250) + L"." + IntToCStr(i % 250));
+        unit.nListenPort0 = i;
+        unit.byaRawData[i % 328] = static_cast<uint8_t>(i);
+        unit.nRawDataLen = 328;
+        expected.push_back(unit);
+        lists.AddToList(unit);
+    }
+    const size_t room = lists.GetListByFlag(0)->capacity();
+    lists.CompactList1();
+    const ZevlinList& compacted = *lists.GetListByFlag(0);
+    ASSERT_EQ(compacted.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) ExpectSameZevlinInfo(compacted[i], expected[i]);
+    EXPECT_EQ(compacted.capacity(), room);
+    EXPECT_GE(room, static_cast<size_t>(CZevlinDeviceLists::kMaxList1Records));
 }
 
 TEST(ZevlinList, FillListBoxEmptiesFirst) {
