@@ -54,8 +54,8 @@ struct LogIniSettings {
 //  - a count below 1: every log and backup of the program is deleted.
 // Backups (".bak") of the program's logs go with every rotation. The program's logs and backups are
 // "<base>.log" and "<base>_<digits>.log" (numbered or dated) and the same names with ".bak": no other
-// file of the folder is ever deleted, whatever log.ini says. Rotation lists the folder once and costs
-// per file there, not per number up to the count to keep.
+// file of the folder is ever deleted, whatever log.ini says. Rotation lists the folder once per extension
+// and costs per file there, not per number up to the count to keep.
 class CSysOut {
 public:
     // Free disk space (MB) the log file's volume must have before the file is opened.

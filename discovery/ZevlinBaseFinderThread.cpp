@@ -80,8 +80,9 @@ void CZevlinBaseFinderThread::RestartOperationTimer(BOOL bStart) {
 
 void CZevlinBaseFinderThread::OnSearchTimerTick(HWND hWnd, UINT_PTR idEvent) {
     m_nTickCount += 1;
-    // The tick before the last: a long list 1 is made compact for the steps that follow the search.
-    if (m_nTickCount == kTicksPerOperation - 1 && GetList1Count() >= kList1FullRoomFrom) CompactList1();
+    // The tick before the last of a search: a long list 1 is made compact for the steps that follow it.
+    if (m_nTickCount == kTicksPerOperation - 1 && m_bSearchRunning && GetList1Count() >= kList1FullRoomFrom)
+        CompactList1();
     if (m_nTickCount != kTicksPerOperation) return;
     if (idEvent != m_nTimerId) m_nTimerId = idEvent;
     KillTimer(hWnd, m_nTimerId);
@@ -104,7 +105,10 @@ void CZevlinBaseFinderThread::FailOperation(bool bRequestFailed, UINT nMessage) 
     zf::RunCatching([&] { RestartOperationTimer(FALSE); }, ignore);
     if (bRequestFailed) zf::RunCatching([&] { OnRequestFailed(nMessage); }, ignore);
     // The waits are released whatever else fails.
-    if (!zf::RunCatching([this] { EndOperation(); }, ignore)) m_evSearchFinished.SetEvent();
+    if (!zf::RunCatching([this] { EndOperation(); }, ignore)) {
+        m_evSearchFinished.SetEvent();
+        zf::RunCatching([this] { OnOperationEnded(); }, ignore);
+    }
 }
 
 void CZevlinBaseFinderThread::OnHandlerException(LoopStep step, UINT nMessage, const char* pszWhat) noexcept {

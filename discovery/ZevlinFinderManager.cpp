@@ -234,7 +234,6 @@ int CZevlinFinderManager::PostStm32WriteAndWait(unsigned nMessage, std::unique_p
         m_bLastWriteConfirmed = pWorker->m_bWriteConfirmed ? 1 : 0;
         return 1;
     }
-    m_bLastWriteConfirmed = 0;
     // Not known as sent (the wait ran out, or the event came from an earlier operation before this write
     // was handled): a write not sent by now never goes out, since the caller reports it as failed. One that
     // went out counts as done, though its confirmation or third tick is still to come.

@@ -122,7 +122,7 @@ std::vector<Adapter> ReadAdapters() {
         if (a == adapters.end()) continue;
         Address address;
         address.address.s_addr = x.address;
-        address.netmask.s_addr = x.nPrefixLength > 0 ? htonl(~0u << (32 - std::min(x.nPrefixLength, 32))) : 0;
+        address.netmask.s_addr = x.Netmask();
         a->addresses.push_back(address);
     }
     // The loopback device goes last, as the platform's report has it.

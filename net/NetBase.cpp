@@ -469,7 +469,8 @@ bool IsAnswer(EReadEnd end) { return end == EReadEnd::kComplete || end == EReadE
 // Ends after which asking again is of no use: the exchange fails.
 bool EndsExchange(EReadEnd end) { return end == EReadEnd::kTooLong || end == EReadEnd::kNoMemory || end == EReadEnd::kOutOfTime; }
 
-// Receives into the answer until it ends: by a terminator or a close (1), or a failure (0).
+// Receives into the answer until it ends: by a terminator, a close, silence, a failure, the bound or the
+// overall limit (see EReadEnd).
 EReadEnd ReceiveAnswer(SOCKET sock, CAnswerBuffer* pAnswer, int nTimeoutMs, const CDeadline& deadline) {
     const DWORD timeout = static_cast<DWORD>(nTimeoutMs);
     DWORD lastData = GetTickCount();

@@ -7,6 +7,7 @@
 #include "core/Ticks.h"
 #include "net/AddressText.h"
 #include "platform/posix/ProcThread.h"
+#include "platform/posix/RunCatching.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,17 +26,6 @@ constexpr int kClientLimitMs = 10000;
 constexpr int kShownRequestBytes = 4096;
 constexpr DWORD kStopPauseMs = 250;
 constexpr int kThreadEndWaitMs = 500;
-
-// Inside a catch (...): what the exception being handled says of itself.
-const char* CaughtExceptionText() noexcept {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "?";
-    }
-}
 
 } // namespace
 
@@ -66,13 +56,11 @@ UINT CWhoOccupiesMe::WhoOccupiesMeThreadProc(void* pParam) {
     if (!pParam) return 0;
     auto* p = static_cast<CWhoOccupiesMe*>(pParam);
     // Nothing may leave the thread: that would end the program. The listener ends, its sockets closed.
-    try {
-        CNetBase::WhoOccupiesMe_ServerThread(p);
-    } catch (...) {
-        WriteErrToLog(L"CWhoOccupiesMe::WhoOccupiesMeThreadProc() - vlakno serveru ukonceno vyjimkou (%hs)!\n", CaughtExceptionText());
+    zf::RunCatching([p] { CNetBase::WhoOccupiesMe_ServerThread(p); }, [p](const char* pszWhat) {
+        WriteErrToLog(L"CWhoOccupiesMe::WhoOccupiesMeThreadProc() - vlakno serveru ukonceno vyjimkou (%hs)!\n", pszWhat);
         p->CloseOwn(&p->m_hClientSocket);
         p->CloseOwn(&p->m_hListenSocket);
-    }
+    });
     return 1;
 }
 
@@ -128,12 +116,10 @@ void CWhoOccupiesMe::AcceptAndServe(SOCKET listenSocket) {
     }
     Publish(&m_hClientSocket, client);
     // Whatever goes wrong with one client (memory above all) fails its request only; the listener goes on.
-    try {
-        Serve(client, clientAddress);
-    } catch (...) {
+    zf::RunCatching([&] { Serve(client, clientAddress); }, [](const char* pszWhat) {
         WriteErrToLog(L"CNetBase::WhoOccupiesMe_ServerThread() - pri obsluze pozadavku nastala vyjimka (%hs), pozadavek neobslouzen!\n",
-                      CaughtExceptionText());
-    }
+                      pszWhat);
+    });
     CloseOwn(&m_hClientSocket);
 }
 

@@ -56,20 +56,25 @@ bool ReadFileContent(const std::string& nativePath, std::string* content, FileCo
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > kMaxFileContentBytes)
         return refuse(FileContentStatus::TooLarge, EFBIG);
     std::string bytes;
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    char chunk[16384];
-    for (;;) {
-        const long long n = ReadUpTo(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            errno = err;
-            return finish(FileContentStatus::ReadFailed, std::move(bytes));
+    try {
+        bytes.reserve(static_cast<size_t>(st.st_size));
+        char chunk[16384];
+        for (;;) {
+            const long long n = ReadUpTo(fd, chunk, sizeof chunk);
+            if (n < 0) {
+                const int err = errno;
+                ::close(fd);
+                errno = err;
+                return finish(FileContentStatus::ReadFailed, std::move(bytes));
+            }
+            if (n == 0) break;
+            bytes.append(chunk, static_cast<size_t>(n));
+            // A file that grows while it is read is held to the same bound.
+            if (bytes.size() > kMaxFileContentBytes) return refuse(FileContentStatus::TooLarge, EFBIG);
         }
-        if (n == 0) break;
-        bytes.append(chunk, static_cast<size_t>(n));
-        // A file that grows while it is read is held to the same bound.
-        if (bytes.size() > kMaxFileContentBytes) return refuse(FileContentStatus::TooLarge, EFBIG);
+    } catch (...) {
+        ::close(fd);  // memory ran out for the bytes: the file is not left open
+        throw;
     }
     ::close(fd);
     return finish(FileContentStatus::Read, std::move(bytes));

@@ -31,13 +31,6 @@ std::string AddrText(uint32_t netAddr) {
     return inet_ntop(AF_INET, &a, buf, sizeof(buf)) ? std::string(buf) : std::string();
 }
 
-// The network mask of a prefix length, in network byte order.
-uint32_t PrefixMask(int prefixLength) {
-    if (prefixLength <= 0) return 0;
-    if (prefixLength >= 32) return 0xFFFFFFFFu;
-    return htonl(~(0xFFFFFFFFu >> prefixLength));
-}
-
 // NLMSG_OK without its comparison of the unsigned length field with an int, which clang reports.
 bool NetlinkMessageFits(const nlmsghdr* nh, int len) {
     return len >= static_cast<int>(sizeof(nlmsghdr)) && nh->nlmsg_len >= sizeof(nlmsghdr) &&
@@ -191,7 +184,10 @@ int ReadAdapters(std::vector<AdapterInfo>& out) {
     const auto gateways = ReadGateways();
     const auto lifetimes = ReadAddressLifetimes();
     std::vector<InterfaceAddress> addresses;
-    ReadIPv4Addresses(addresses);
+    if (const int err = ReadIPv4Addresses(addresses); err != 0) {
+        ::freeifaddrs(list);
+        return err;
+    }
 
     // Devices in the order of their packet entries (interface-index order).
     for (ifaddrs* p = list; p; p = p->ifa_next) {
@@ -211,7 +207,7 @@ int ReadAdapters(std::vector<AdapterInfo>& out) {
                                             [&](const InterfaceAddress& x) { return x.nIndex == a.nIndex; });
             if (first != addresses.end()) {
                 a.ipAddress = AddrText(first->address);
-                a.ipMask = AddrText(PrefixMask(first->nPrefixLength));
+                a.ipMask = AddrText(first->Netmask());
                 if (const auto g = gateways.find(a.nIndex); g != gateways.end()) a.gateway = AddrText(g->second);
                 if (const auto l = lifetimes.find({a.nIndex, first->address}); l != lifetimes.end() && l->second.bLeased) {
                     a.bDhcpEnabled = true;
@@ -223,6 +219,12 @@ int ReadAdapters(std::vector<AdapterInfo>& out) {
         out.push_back(std::move(a));
     }
     return 0;
+}
+
+uint32_t InterfaceAddress::Netmask() const {
+    if (nPrefixLength <= 0) return 0;
+    if (nPrefixLength >= 32) return 0xFFFFFFFFu;
+    return htonl(~(0xFFFFFFFFu >> nPrefixLength));
 }
 
 int ReadIPv4Addresses(std::vector<InterfaceAddress>& out) {

@@ -54,6 +54,8 @@ struct InterfaceAddress {
     int nIndex = 0;
     uint32_t address = 0;
     int nPrefixLength = 0;
+    // The network mask of the prefix, in network byte order.
+    uint32_t Netmask() const;
 };
 // Every IPv4 address of every device, in the kernel's order (per device its primary address first). An
 // address belongs to the device that carries it whatever its label ("eth0:1", or any other text), by which

@@ -1,6 +1,7 @@
 #include "ui/controls/DeviceListBox.h"
 
 #include "ui/controls/QtText.h"
+#include "ui/services/HandlerGuard.h"
 
 void CDeviceListBox::ResetContent() {
     m_fillLines.clear();
@@ -23,7 +24,9 @@ void CDeviceListBox::BeginFill() {
 void CDeviceListBox::EndFill() {
     if (!m_bFilling) return;
     m_bFilling = false;
-    AddStrings(m_fillLines);
+    // A fill also ends while an exception passes (its lines could not all be made): nothing more leaves here,
+    // and the list box paints again whatever became of the lines.
+    zf::ui::RunHandler(L"CDeviceListBox::EndFill()", [this] { AddStrings(m_fillLines); });
     m_fillLines = QStringList();
     SetRedraw(TRUE);
 }
