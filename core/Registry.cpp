@@ -1,5 +1,6 @@
 #include "core/Registry.h"
 
+#include "core/SysOut.h"
 #include "platform/winapi/CodePage.h"
 #include "platform/posix/FileSystem.h"
 #include "platform/posix/Process.h"
@@ -205,18 +206,26 @@ int GetDefaultBrowserPath(CString* path) {
         ExtractBrowserPathFromCommand(command, path)) {
         return 1;
     }
-    // The desktop's own notion of the default browser.
-    const std::string opener = zf::proc::FindOnPath("xdg-open");
-    if (opener.empty()) return 0;
-    if (path) *path = CString(zf::fs::FromNative(opener));
-    return 1;
+    // The desktop's own notion of the default browser, then the system's (Debian's alternative).
+    for (const char* name : {"xdg-open", "x-www-browser"}) {
+        const std::string program = zf::proc::FindOnPath(name);
+        if (program.empty()) continue;
+        if (path) *path = CString(zf::fs::FromNative(program));
+        return 1;
+    }
+    return 0;
 }
 
 int OpenUrlInDefaultBrowser(const CString& url) {
     CString browser = L"firefox";
     GetDefaultBrowserPath(&browser);
     const HANDLE process = zf::proc::LaunchDetached(zf::fs::ToNative(browser.view()), {zf::cp::EncodeUtf8(url.view())});
-    if (!process) return 0;
+    if (!process) {
+        const DWORD err = GetLastError();
+        WriteLnErrToLog(L"OpenUrlInDefaultBrowser() - nepodarilo se spustit program \"%s\" (Err.kod: %i)!", browser, static_cast<int>(err));
+        SetLastError(err);
+        return 0;
+    }
     CloseHandle(process);  // the browser is the user's now; it is still reaped when it ends
     return 1;
 }

@@ -44,8 +44,9 @@ int WriteAdapterTcpIpSettings(const wchar_t* ip, int dhcp, const wchar_t* adapte
 int ExtractBrowserPathFromCommand(const CString& command, CString* path);
 // The default browser's program path: the registered command of HKEY_CLASSES_ROOT
 // "http\shell\open\command" when it names one, otherwise "xdg-open" found on PATH (which opens the desktop
-// user's default browser). 0 (path untouched) when neither is there; callers then fall back to "firefox".
+// user's default browser), otherwise "x-www-browser" found on PATH (the system's default browser on Debian).
+// 0 (path untouched) when none is there; callers then fall back to "firefox".
 int GetDefaultBrowserPath(CString* path);
 // Opens url in the default browser (GetDefaultBrowserPath, else "firefox") without waiting.
-// 1 when the browser program was started.
+// 1 when the browser program was started; otherwise an error line names it with the system's error.
 int OpenUrlInDefaultBrowser(const CString& url);

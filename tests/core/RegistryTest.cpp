@@ -2,6 +2,7 @@
 
 #include "support/CStringListItems.h"
 #include "support/ScopedEnv.h"
+#include "support/StderrCapture.h"
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -406,6 +407,20 @@ TEST_F(Browser, DesktopOpenerShowsTheUnitsPage) {
     EXPECT_EQ(WaitForArgs("xdg-open"), "http://192.0.2.7");
 }
 
+// Debian's default-browser alternative serves where the desktop has no opener; the opener comes first.
+TEST_F(Browser, TheSystemsDefaultBrowserComesAfterTheDesktopOpener) {
+    FakeProgram("x-www-browser");
+    FakeProgram("firefox");
+    CString path;
+    ASSERT_EQ(GetDefaultBrowserPath(&path), 1);
+    EXPECT_EQ(path.str(), std::wstring(m_bin.begin(), m_bin.end()) + L"/x-www-browser");
+    EXPECT_EQ(OpenUrlInDefaultBrowser(L"http://192.0.2.6"), 1);
+    EXPECT_EQ(WaitForArgs("x-www-browser"), "http://192.0.2.6");
+    FakeProgram("xdg-open");
+    ASSERT_EQ(GetDefaultBrowserPath(&path), 1);
+    EXPECT_EQ(path.str(), std::wstring(m_bin.begin(), m_bin.end()) + L"/xdg-open");
+}
+
 TEST_F(Browser, FirefoxIsTheLastResort) {
     FakeProgram("firefox");
     CString path = L"unchanged";
@@ -413,7 +428,12 @@ TEST_F(Browser, FirefoxIsTheLastResort) {
     EXPECT_EQ(OpenUrlInDefaultBrowser(L"http://192.0.2.8"), 1);
     EXPECT_EQ(WaitForArgs("firefox"), "http://192.0.2.8");
     ::unlink((m_bin + "/firefox").c_str());
+    // No browser at all: the log says which program could not be started and why.
+    zf::test::StderrCapture log;
     EXPECT_EQ(OpenUrlInDefaultBrowser(L"http://192.0.2.9"), 0);
+    const std::string text = log.Finish();
+    EXPECT_NE(text.find("[Error]"), std::string::npos) << text;
+    EXPECT_NE(text.find("OpenUrlInDefaultBrowser() - nepodarilo se spustit program \"firefox\" (Err.kod: 2)!\n"), std::string::npos) << text;
 }
 
 } // namespace
