@@ -2,8 +2,10 @@
 //
 // The functions read, write, delete and list values of the registry store (platform/winapi/RegistryStore.h),
 // read and write an adapter's TCP/IP settings under "Comm\<adapter>\Parms\TcpIp" and find the default
-// web browser. Results are 1 for success and 0 for failure; nothing is logged, shown or thrown. A null
-// key path, value name or data pointer returns 0 without touching the store.
+// web browser. Results are 1 for success and 0 for failure. A write that fails (one that would grow the
+// store beyond what is read back, above all) leaves the store as it was and logs one error line; nothing
+// else is logged, and nothing is shown or thrown. A null key path, value name or data pointer returns 0
+// without touching the store.
 //
 // Writes create a missing key path; reads and deletions never do (a missing key is a failed read).
 // Sizes are the platform's: texts are counted in UTF-16 units, so a text value read with the 2048-byte
