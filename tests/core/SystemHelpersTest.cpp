@@ -190,7 +190,7 @@ TEST_F(ProgramsTest, RunProgramWaitsOnlyWhenAsked) {
 TEST_F(ProgramsTest, AProgramThatCannotBeStartedIsLogged) {
     const std::string missing = m_dir.File("missing");
     const std::string badInterpreter = m_dir.Write("bad-interpreter", "#!/no/such/shell\n", true);
-    const std::string junk = m_dir.Write("junk", std::string("\x01\x02\x03\x04 not a program", 20), true);
+    const std::string junk = m_dir.Write("junk", "\x01\x02\x03\x04 not a program", true);
     const std::string fine = m_dir.Script("fine.sh", "exit 0");
     const struct {
         const char* function;
