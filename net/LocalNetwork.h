@@ -13,10 +13,10 @@
 // The host name, from the ANSI code page; empty when it cannot be read.
 CString GetLocalHostName();
 
-// Why a ping could not be sent at all: the system refused every ICMP socket, as it does to a process without
-// root or CAP_NET_RAW whose group net.ipv4.ping_group_range leaves out. nError is the platform's error (5,
-// access denied) and szSystemError the system's own name for the error ("EPERM"); 0 and empty when the
-// socket opened.
+// Why a ping could not be sent at all: no ICMP socket could be opened. Above all the system refuses them
+// (access denied, 5) to a process without root or CAP_NET_RAW whose group net.ipv4.ping_group_range leaves
+// out. nError is the platform's error and szSystemError the system's own name for it ("EPERM"); 0 and
+// empty when the socket opened.
 struct PingRefusal {
     int nError = 0;
     CString szSystemError;
