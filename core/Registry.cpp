@@ -1,6 +1,8 @@
 #include "core/Registry.h"
 
+#include "core/SysOut.h"
 #include "platform/winapi/CodePage.h"
+#include "platform/posix/FileIo.h"
 #include "platform/posix/FileSystem.h"
 #include "platform/posix/Process.h"
 
@@ -29,9 +31,8 @@ bool OpenForReading(HKEY root, const wchar_t* key, OpenKey* out) {
     return RegOpenKeyExW(root, key, 0, KEY_READ, out->Out()) == ERROR_SUCCESS;
 }
 
-bool OpenForWriting(HKEY root, const wchar_t* key, OpenKey* out) {
-    return RegCreateKeyExW(root, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, out->Out(), nullptr) ==
-           ERROR_SUCCESS;
+LSTATUS OpenForWriting(HKEY root, const wchar_t* key, OpenKey* out) {
+    return RegCreateKeyExW(root, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, out->Out(), nullptr);
 }
 
 // Reads at most `limit` bytes of a value; false when it is missing or larger.
@@ -45,10 +46,22 @@ bool ReadBytes(HKEY root, const wchar_t* key, const wchar_t* value, DWORD limit,
     return true;
 }
 
-bool WriteBytes(HKEY root, const wchar_t* key, const wchar_t* value, DWORD type, const BYTE* data, DWORD size) {
+// A write that fails leaves the store as it was and says why in the log, under the caller's name.
+bool WriteBytes(const wchar_t* pszFunction, HKEY root, const wchar_t* key, const wchar_t* value, DWORD type, const BYTE* data,
+                DWORD size) {
     OpenKey k;
-    if (!OpenForWriting(root, key, &k)) return false;
-    return RegSetValueExW(k.Get(), value, 0, type, data, size) == ERROR_SUCCESS;
+    LSTATUS rc = OpenForWriting(root, key, &k);
+    if (rc == ERROR_SUCCESS) rc = RegSetValueExW(k.Get(), value, 0, type, data, size);
+    if (rc == ERROR_SUCCESS) return true;
+    if (rc == ERROR_REGISTRY_QUOTA_LIMIT) {
+        WriteLnErrToLog(L"%s() - hodnota \"%s\" (%lu B) se do klice \"%s\" nevejde, soubor registru by prerostl %lu B, ktere se daji nacist; zapis odmitnut, ulozene hodnoty zustavaji (Err.kod: %i)!",
+                        pszFunction, value, static_cast<unsigned long>(size), key,
+                        static_cast<unsigned long>(zf::fs::kMaxFileContentBytes), static_cast<int>(rc));
+    } else {
+        WriteLnErrToLog(L"%s() - nepodarilo se zapsat hodnotu \"%s\" do klice \"%s\" registru (Err.kod: %i)!", pszFunction, value,
+                        key, static_cast<int>(rc));
+    }
+    return false;
 }
 
 // "Comm\%s\Parms\TcpIp", kept within the 2048-character buffer the key path is built in.
@@ -107,7 +120,7 @@ int RegWriteDword(HKEY root, const wchar_t* key, const wchar_t* value, DWORD dat
     if (!key || !value) return 0;
     const BYTE bytes[4] = {static_cast<BYTE>(data), static_cast<BYTE>(data >> 8), static_cast<BYTE>(data >> 16),
                            static_cast<BYTE>(data >> 24)};
-    return WriteBytes(root, key, value, REG_DWORD, bytes, 4) ? 1 : 0;
+    return WriteBytes(L"RegWriteDword", root, key, value, REG_DWORD, bytes, 4) ? 1 : 0;
 }
 
 int RegWriteMultiString(HKEY root, const wchar_t* key, const wchar_t* value, const wchar_t* text) {
@@ -115,12 +128,12 @@ int RegWriteMultiString(HKEY root, const wchar_t* key, const wchar_t* value, con
     // The text and its two terminators must fit the 2049-unit buffer the value is built in.
     if (zf::cp::Utf16Length(text) >= 2048) return 0;
     const std::vector<uint8_t> bytes = zf::reg::TextToRegBytes(text, true);
-    return WriteBytes(root, key, value, REG_MULTI_SZ, bytes.data(), static_cast<DWORD>(bytes.size())) ? 1 : 0;
+    return WriteBytes(L"RegWriteMultiString", root, key, value, REG_MULTI_SZ, bytes.data(), static_cast<DWORD>(bytes.size())) ? 1 : 0;
 }
 
 int RegWriteBinary(HKEY root, const wchar_t* key, const wchar_t* value, const BYTE* data, DWORD size) {
     if (!key || !value || !data) return 0;
-    return WriteBytes(root, key, value, REG_BINARY, data, size) ? 1 : 0;
+    return WriteBytes(L"RegWriteBinary", root, key, value, REG_BINARY, data, size) ? 1 : 0;
 }
 
 int RegRemoveValue(HKEY root, const wchar_t* key, const wchar_t* value) {
@@ -205,18 +218,26 @@ int GetDefaultBrowserPath(CString* path) {
         ExtractBrowserPathFromCommand(command, path)) {
         return 1;
     }
-    // The desktop's own notion of the default browser.
-    const std::string opener = zf::proc::FindOnPath("xdg-open");
-    if (opener.empty()) return 0;
-    if (path) *path = CString(zf::fs::FromNative(opener));
-    return 1;
+    // The desktop's own notion of the default browser, then the system's (Debian's alternative).
+    for (const char* name : {"xdg-open", "x-www-browser"}) {
+        const std::string program = zf::proc::FindOnPath(name);
+        if (program.empty()) continue;
+        if (path) *path = CString(zf::fs::FromNative(program));
+        return 1;
+    }
+    return 0;
 }
 
 int OpenUrlInDefaultBrowser(const CString& url) {
     CString browser = L"firefox";
     GetDefaultBrowserPath(&browser);
     const HANDLE process = zf::proc::LaunchDetached(zf::fs::ToNative(browser.view()), {zf::cp::EncodeUtf8(url.view())});
-    if (!process) return 0;
+    if (!process) {
+        const DWORD err = GetLastError();
+        WriteLnErrToLog(L"OpenUrlInDefaultBrowser() - nepodarilo se spustit program \"%s\" (Err.kod: %i)!", browser, static_cast<int>(err));
+        SetLastError(err);
+        return 0;
+    }
     CloseHandle(process);  // the browser is the user's now; it is still reaped when it ends
     return 1;
 }

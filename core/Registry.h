@@ -2,8 +2,10 @@
 //
 // The functions read, write, delete and list values of the registry store (platform/winapi/RegistryStore.h),
 // read and write an adapter's TCP/IP settings under "Comm\<adapter>\Parms\TcpIp" and find the default
-// web browser. Results are 1 for success and 0 for failure; nothing is logged, shown or thrown. A null
-// key path, value name or data pointer returns 0 without touching the store.
+// web browser. Results are 1 for success and 0 for failure. A write that fails (one that would grow the
+// store beyond what is read back, above all) leaves the store as it was and logs one error line; nothing
+// else is logged, and nothing is shown or thrown. A null key path, value name or data pointer returns 0
+// without touching the store.
 //
 // Writes create a missing key path; reads and deletions never do (a missing key is a failed read).
 // Sizes are the platform's: texts are counted in UTF-16 units, so a text value read with the 2048-byte
@@ -44,8 +46,9 @@ int WriteAdapterTcpIpSettings(const wchar_t* ip, int dhcp, const wchar_t* adapte
 int ExtractBrowserPathFromCommand(const CString& command, CString* path);
 // The default browser's program path: the registered command of HKEY_CLASSES_ROOT
 // "http\shell\open\command" when it names one, otherwise "xdg-open" found on PATH (which opens the desktop
-// user's default browser). 0 (path untouched) when neither is there; callers then fall back to "firefox".
+// user's default browser), otherwise "x-www-browser" found on PATH (the system's default browser on Debian).
+// 0 (path untouched) when none is there; callers then fall back to "firefox".
 int GetDefaultBrowserPath(CString* path);
 // Opens url in the default browser (GetDefaultBrowserPath, else "firefox") without waiting.
-// 1 when the browser program was started.
+// 1 when the browser program was started; otherwise an error line names it with the system's error.
 int OpenUrlInDefaultBrowser(const CString& url);

@@ -4,6 +4,7 @@
 #include "platform/posix/Process.h"
 #include "platform/posix/SystemPower.h"
 #include "platform/posix/ThreadHelpers.h"
+#include "platform/winapi/SystemError.h"
 
 #include <atomic>
 #include <fstream>
@@ -36,6 +37,14 @@ const wchar_t* const kRestartQuestion =
     L"There Windows system is desktop Windows. Are you sure to restart? If not, it is necessary program close a run again.";
 const wchar_t* const kShutDownQuestion =
     L"There Windows system is desktop Windows. Are you sure to turn off? If not, it is necessary program close a run again.";
+
+// A program that could not be started leaves its name and the system's reason in the log; the caller
+// still finds that reason in GetLastError().
+void LogStartFailure(const wchar_t* pszFunction, const CString& szFile) {
+    const DWORD err = GetLastError();
+    WriteLnErrToLog(L"%s() - nepodarilo se spustit program \"%s\" (Err.kod: %i)!", pszFunction, szFile, static_cast<int>(err));
+    SetLastError(err);
+}
 
 } // namespace
 
@@ -169,7 +178,10 @@ int RunProgram(const wchar_t* pszFile, const wchar_t* pszParameters, int nWaitMs
     request.file = pszFile;
     request.parameters = pszParameters;
     const HANDLE process = zf::proc::Launch(request);
-    if (!process) return 0;
+    if (!process) {
+        LogStartFailure(L"RunProgram", request.file);
+        return 0;
+    }
     // The program is the user's: a wait that runs out leaves it running.
     if (nWaitMs >= 0) WaitForSingleObject(process, nWaitMs == 0 ? INFINITE : static_cast<DWORD>(nWaitMs));
     CloseHandle(process);
@@ -185,6 +197,7 @@ int RunProgramEx(const wchar_t* pszFile, const wchar_t* pszParameters, const wch
     request.directory = pszDirectory;
     request.hidden = true;
     const HANDLE process = zf::proc::Launch(request);
+    if (!process) LogStartFailure(L"RunProgramEx", request.file);
     if (phProcess) *phProcess = process;
     else if (process) CloseHandle(process);
     return process ? 1 : 0;
@@ -196,7 +209,10 @@ int RunHiddenAndWait(const CString& szFile, int nWaitMs, int bElevated) {
     request.verb = bElevated ? zf::proc::Verb::RunAs : zf::proc::Verb::Open;
     request.hidden = true;
     const HANDLE process = zf::proc::Launch(request);
-    if (!process) return 0;
+    if (!process) {
+        LogStartFailure(L"RunHiddenAndWait", request.file);
+        return 0;
+    }
     const DWORD wait = WaitForSingleObject(process, nWaitMs < 0 ? INFINITE : static_cast<DWORD>(nWaitMs));
     if (wait != WAIT_OBJECT_0 && nWaitMs > 0) {
         // The scripts this runs write fixed-named files; one left running would collide with the next

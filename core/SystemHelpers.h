@@ -44,7 +44,8 @@ int SetMonitorPower(int bOn);
 // range or unreadable.
 CString GetCommandLineArg(int nIndex);
 
-// Starting programs (see platform/posix/Process.h for how a file is found and started).
+// Starting programs (see platform/posix/Process.h for how a file is found and started). A start that fails
+// logs one error line naming the program with the system's error, which GetLastError() still holds after it.
 // Starts and, when nWaitMs >= 0, waits for the process nWaitMs ms (0: without limit); 1 when started.
 int RunProgram(const wchar_t* pszFile, const wchar_t* pszParameters, int nWaitMs);
 // Starts hidden in pszDirectory without waiting; *phProcess (may be null) receives the process handle,

@@ -58,6 +58,14 @@ bool AscTime(std::time_t t, CString* pText, bool* pbBadTime) {
     return true;
 }
 
+// The system's name of an errno value ("EPERM"): the same in every locale, unlike its message.
+CString SystemErrorName(int err) {
+    if (const char* name = ::strerrorname_np(err)) return Narrow(name);
+    CString text;
+    text.Format(L"errno %i", err);
+    return text;
+}
+
 } // namespace
 
 CString GetLocalHostName() {
@@ -66,8 +74,9 @@ CString GetLocalHostName() {
     return AnsiToCStr(szBufA);
 }
 
-int PingHost(const CString& szIP, int nTimeoutMs, CString* pszReport) {
+int PingHost(const CString& szIP, int nTimeoutMs, CString* pszReport, PingRefusal* pRefusal) {
     CString report;
+    PingRefusal refusal;
     int result = 0;
     uint32_t addr = 0;
     if (!IPv4TextToUint32(szIP, &addr)) {
@@ -76,6 +85,8 @@ int PingHost(const CString& szIP, int nTimeoutMs, CString* pszReport) {
         CIcmpEcho icmp;
         if (!icmp.Open()) {
             report.Format(L"Unable to open handle! IcmpCreatefile returned error: %ld", icmp.LastError());
+            refusal.nError = icmp.LastError();
+            refusal.szSystemError = SystemErrorName(icmp.OpenErrno());
         } else {
             // The request: "Data Buffer" and zeros, 40 bytes.
             char data[40] = {};
@@ -96,6 +107,7 @@ int PingHost(const CString& szIP, int nTimeoutMs, CString* pszReport) {
         }
     }
     if (pszReport) *pszReport = report;
+    if (pRefusal) *pRefusal = refusal;
     return result;
 }
 

@@ -13,11 +13,20 @@
 // The host name, from the ANSI code page; empty when it cannot be read.
 CString GetLocalHostName();
 
+// Why a ping could not be sent at all: no ICMP socket could be opened. Above all the system refuses them
+// (access denied, 5) to a process without root or CAP_NET_RAW whose group net.ipv4.ping_group_range leaves
+// out. nError is the platform's error and szSystemError the system's own name for it ("EPERM"); 0 and
+// empty when the socket opened.
+struct PingRefusal {
+    int nError = 0;
+    CString szSystemError;
+};
+
 // One ICMP echo request of 40 bytes ("Data Buffer" and zeros) to szIP (a local-host text pings 127.0.0.1),
 // waiting nTimeoutMs (negative: 1000; 0: only what has already arrived). 1 only when the address itself
 // answered with an echo reply; an error message (unreachable, ...) or silence is a failure. *pszReport
-// (may be null) receives the report in every case.
-int PingHost(const CString& szIP, int nTimeoutMs = -1, CString* pszReport = nullptr);
+// (may be null) receives the report in every case, *pRefusal (may be null) why nothing could be sent.
+int PingHost(const CString& szIP, int nTimeoutMs = -1, CString* pszReport = nullptr, PingRefusal* pRefusal = nullptr);
 
 // The first usable adapter: Ethernet, wireless and other adapter types count; loopback, PPP, SLIP, token
 // ring, FDDI and "other" are passed over. A later adapter replaces one whose address is 0.0.0.0 (not

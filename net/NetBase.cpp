@@ -468,6 +468,8 @@ enum class EReadEnd {
 bool IsAnswer(EReadEnd end) { return end == EReadEnd::kComplete || end == EReadEnd::kClosed; }
 // Ends after which asking again is of no use: the exchange fails.
 bool EndsExchange(EReadEnd end) { return end == EReadEnd::kTooLong || end == EReadEnd::kNoMemory || end == EReadEnd::kOutOfTime; }
+// A connection that failed (a reset, above all) after part of the answer had come has cut that answer.
+bool CutsAnswer(EReadEnd end, int nReceived) { return end == EReadEnd::kFailed && nReceived > 0; }
 
 // Receives into the answer until it ends: by a terminator, a close, silence, a failure, the bound or the
 // overall limit (see EReadEnd).
@@ -621,8 +623,9 @@ int ExchangeWithUnit(const UnitExchange& x, const CString& szIp, int nPort, cons
                 } else {
                     WriteErrToLog(x.readFailed, szIp, port, err);
                 }
-                // A converter's silence is only an empty answer; an answer cut or out of time is a failure.
-                if (x.bFailedReadIsFailure || EndsExchange(end)) result = 0;
+                // A converter's silence is only an empty answer; an answer cut (too long, or broken off by
+                // a reset after its first bytes) or out of time is a failure.
+                if (x.bFailedReadIsFailure || EndsExchange(end) || CutsAnswer(end, answerLen)) result = 0;
                 recBuf[0] = 0;
                 answerLen = 0;
                 break;

@@ -131,8 +131,8 @@ public:
     // One exchange with a serial-to-network converter at szIp:nPort (0 or less: 502): connect (nTries
     // tries, below 0: 3; 0: none), send the nLen request bytes and, when an answer is wanted, read it
     // until it ends with 0x17 0x03 (time-out 1,200 ms). 1 when sent (a converter that stays silent gives
-    // an empty answer), 0 when the connection or the send failed, the answer was cut or the overall limit
-    // passed. With ppszAnswer, *ppszAnswer always receives a new[] buffer holding the zero-terminated
+    // an empty answer), 0 when the connection or the send failed, the answer was cut (too long, or broken
+    // off by a reset after its first bytes) or the overall limit passed. With ppszAnswer, *ppszAnswer always receives a new[] buffer holding the zero-terminated
     // answer, which the caller releases with delete[]. Exchanges of this and SendToZevlin are serialised
     // process-wide under g_pLockSend.
     static int SendToQuorvel(const CString& szIp, int nPort, const void* pData, int nLen, int bWantAnswer, char** ppszAnswer,

@@ -7,6 +7,7 @@
 #include "core/Ticks.h"
 #include "net/LocalNetwork.h"
 #include "net/WebClientBase.h"
+#include "platform/winapi/SystemError.h"
 
 namespace {
 
@@ -32,6 +33,22 @@ void CZevlinBaseFinderThread::CreateZNList2_NBurn_WithReadingAllWebPages(int* pb
     ZevlinListGuard guard1(m_pLockList.get());
     ZevlinListGuard guard2(m_pLockList2.get());
     m_lstZevlinList2.clear();
+    // A ping that cannot be sent fails for every unit alike: the reason goes into the log once per pass.
+    bool bPingRefusalLogged = false;
+    auto pingAnswers = [&](const CString& szIP) {
+        PingRefusal refusal;
+        if (PingHost(szIP, kPingTimeoutMs, nullptr, &refusal)) return true;
+        if (refusal.nError == 0 || bPingRefusalLogged) return false;
+        bPingRefusalLogged = true;
+        if (refusal.nError == ERROR_ACCESS_DENIED) {
+            WriteLnErrToLog(L"CZevlinBaseFinderThread::CreateZNList2_NBurn_WithReadingAllWebPages() - ping nelze poslat, system nedovolil otevrit ICMP socket (%s, Err.kod: %i), jednotky proto maji \"ping failed!\"; ping povoli prava roota, CAP_NET_RAW nebo skupina procesu v rozsahu net.ipv4.ping_group_range!",
+                            refusal.szSystemError, refusal.nError);
+        } else {
+            WriteLnErrToLog(L"CZevlinBaseFinderThread::CreateZNList2_NBurn_WithReadingAllWebPages() - ping nelze poslat, nepodarilo se otevrit ICMP socket (%s, Err.kod: %i), jednotky proto maji \"ping failed!\"",
+                            refusal.szSystemError, refusal.nError);
+        }
+        return false;
+    };
     for (ZevlinInfo& record : m_lstZevlinList) {
         if (ReadStopFlag(pbStop)) break;
         ZevlinInfo a = record;   // receives what the pages say; written back into list 1
@@ -43,7 +60,7 @@ void CZevlinBaseFinderThread::CreateZNList2_NBurn_WithReadingAllWebPages(int* pb
 
         if (CountRecordsWithIP(a.szIP) >= 2) {
             noteBoth(kDuplicitIPNote);
-        } else if (m_bPingFirst && !PingHost(a.szIP, kPingTimeoutMs, nullptr)) {
+        } else if (m_bPingFirst && !pingAnswers(a.szIP)) {
             noteBoth(kPingFailedNote);
         } else if (m_bReadAIndexFirst) {
             int bCantConnect = 0;

@@ -54,6 +54,7 @@ void CIcmpEcho::Close() {
 
 bool CIcmpEcho::Open(Mode mode) {
     Close();
+    m_nOpenErrno = 0;
     int err = 0;
     if (mode != Mode::RawOnly) {
         m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
@@ -82,6 +83,7 @@ bool CIcmpEcho::Open(Mode mode) {
         err = errno;
     }
     m_nLastError = SystemErrorFromErrno(err);
+    m_nOpenErrno = err;
     return false;
 }
 

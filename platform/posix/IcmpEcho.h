@@ -46,8 +46,10 @@ public:
     CIcmpEcho(const CIcmpEcho&) = delete;
     CIcmpEcho& operator=(const CIcmpEcho&) = delete;
 
-    // Opens the ICMP socket. false: LastError() holds the platform's system error (5 access denied, ...).
+    // Opens the ICMP socket. false: LastError() holds the platform's system error (5 access denied, ...)
+    // and OpenErrno() the system's own error of the last socket tried (EPERM without CAP_NET_RAW, ...).
     bool Open(Mode mode = Mode::Auto);
+    int OpenErrno() const { return m_nOpenErrno; }
     bool IsOpen() const { return m_fd >= 0; }
     bool IsRaw() const { return m_bRaw; }
     void Close();
@@ -64,4 +66,5 @@ private:
     int m_fd = -1;
     bool m_bRaw = false;
     int m_nLastError = 0;
+    int m_nOpenErrno = 0;
 };

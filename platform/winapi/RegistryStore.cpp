@@ -107,6 +107,9 @@ std::string DirOf(const std::string& file) {
 
 LSTATUS Save(const std::string& file, const Store& store) {
     const std::string text = zf::reg::FormatRegistryStoreText(store);
+    // A store larger than its reader takes could never be read again, and every setting in it would be lost:
+    // the change is refused and the file stays as it was.
+    if (text.size() > zf::fs::kMaxFileContentBytes) return ERROR_REGISTRY_QUOTA_LIMIT;
     if (!MakeDirs(DirOf(file))) return ERROR_CANTWRITE;
     const std::string temp = file + ".tmp-" + std::to_string(::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -15,7 +15,10 @@
 //
 // RegCreateKeyExW creates missing keys (and reports REG_CREATED_NEW_KEY); RegOpenKeyExW never does.
 // Limits kept from the platform: key names up to 255 characters, value names up to 16383, value data up
-// to 1 MiB. Handles are checked: a closed or unknown handle gives ERROR_INVALID_HANDLE.
+// to 1 MiB. The whole file may not grow beyond the 1 MiB that is read back (zf::fs::kMaxFileContentBytes;
+// a value takes about twice its size there): a change that would make it larger is refused with
+// ERROR_REGISTRY_QUOTA_LIMIT and the store stays as it was. Handles are checked: a closed or unknown handle
+// gives ERROR_INVALID_HANDLE.
 #pragma once
 
 #include "platform/winapi/CString.h"

@@ -23,6 +23,7 @@ inline constexpr int ERROR_MORE_DATA = 234;
 inline constexpr int ERROR_NO_MORE_ITEMS = 259;
 inline constexpr int ERROR_CANTREAD = 1012;
 inline constexpr int ERROR_CANTWRITE = 1013;
+inline constexpr int ERROR_REGISTRY_QUOTA_LIMIT = 613;
 
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);

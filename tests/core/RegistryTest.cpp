@@ -1,12 +1,15 @@
 #include "core/Registry.h"
 
+#include "platform/posix/FileIo.h"
 #include "support/CStringListItems.h"
 #include "support/ScopedEnv.h"
+#include "support/StderrCapture.h"
 #include "support/TempDir.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sstream>
@@ -146,6 +149,124 @@ TEST_F(Registry, DwordsBinariesAndRemoval) {
     EXPECT_EQ(RegReadDword(HKEY_CURRENT_USER, L"Software\\Zevlin", L"Count", nullptr), 0);
     EXPECT_EQ(RegWriteBinary(HKEY_CURRENT_USER, L"k", L"v", nullptr, 3), 0);
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"k"));
+}
+
+// The store's file never grows beyond the 1 MB that is read back, whichever write would grow it: the
+// largest write that fits is taken and reads back; one byte more is refused (0, the file unchanged, one
+// error line) and everything stored before still reads.
+TEST_F(Registry, AWriteThatWouldOutgrowTheStoreIsRefused) {
+    const wchar_t* const key = L"Software\\Zevlin";
+    const size_t limit = zf::fs::kMaxFileContentBytes;
+    const auto fileSize = [&] {
+        struct stat st {};
+        return ::stat(m_store.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : size_t{0};
+    };
+    const BYTE mac[6] = {0x02, 0x5a, 0x0a, 0x4d, 0x01, 0x14};
+    const auto storeSettings = [&] {
+        ::unlink(m_store.c_str());
+        ASSERT_EQ(RegWriteDword(HKEY_CURRENT_USER, key, L"Port", 502), 1);
+        ASSERT_EQ(RegWriteMultiString(HKEY_CURRENT_USER, key, L"Name", L"Hall North"), 1);
+        ASSERT_EQ(RegWriteBinary(HKEY_CURRENT_USER, key, L"Mac", mac, sizeof mac), 1);
+    };
+    const auto expectSettings = [&](const char* when) {
+        DWORD port = 0;
+        EXPECT_EQ(RegReadDword(HKEY_CURRENT_USER, key, L"Port", &port), 1) << when;
+        EXPECT_EQ(port, 502u) << when;
+        CString name;
+        EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, key, L"Name", &name), 1) << when;
+        EXPECT_EQ(name, L"Hall North") << when;
+        BYTE bytes[kRegReadLimitBytes] = {};
+        DWORD size = 0;
+        EXPECT_EQ(RegReadBinary(HKEY_CURRENT_USER, key, L"Mac", bytes, &size), 1) << when;
+        EXPECT_EQ(std::vector<BYTE>(bytes, bytes + size), std::vector<BYTE>(mac, mac + sizeof mac)) << when;
+    };
+    // A refused write: 0, the file as it was, one error line of the writer, the settings still there.
+    const auto expectRefused = [&](const char* function, const wchar_t* value, const std::function<int()>& write) {
+        const std::string before = ReadFile(m_store);
+        zf::test::StderrCapture err;
+        EXPECT_EQ(write(), 0) << function;
+        const std::string log = err.Finish();
+        EXPECT_EQ(ReadFile(m_store), before) << function;
+        EXPECT_EQ(StoredSize(HKEY_CURRENT_USER, key, value), 0xFFFFFFFFu) << function;
+        EXPECT_NE(log.find(std::string(function) + "() - hodnota \""), std::string::npos) << log;
+        EXPECT_NE(log.find("soubor registru by prerostl 1048576 B, ktere se daji nacist; zapis odmitnut, ulozene hodnoty zustavaji (Err.kod: 613)!\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("[Error]"), log.rfind("[Error]")) << log;   // one line
+        expectSettings(function);
+    };
+
+    // The largest binary value beside the settings, and one byte more; a value of 600,000 bytes (1.2 MB in
+    // the file) is far beyond.
+    storeSettings();
+    const size_t settings = fileSize();
+    std::vector<BYTE> blob(600000, 0xA5);
+    ASSERT_EQ(RegWriteBinary(HKEY_CURRENT_USER, key, L"Blob", blob.data(), 0), 1);
+    const size_t emptyBlob = fileSize() - settings;   // its name and type: each byte then takes two
+    ASSERT_EQ(RegRemoveValue(HKEY_CURRENT_USER, key, L"Blob"), 1);
+    const size_t largest = (limit - settings - emptyBlob) / 2;
+    const auto writeBlob = [&](const wchar_t* value, size_t size) {
+        return RegWriteBinary(HKEY_CURRENT_USER, key, value, blob.data(), static_cast<DWORD>(size));
+    };
+    expectRefused("RegWriteBinary", L"Blob", [&] { return writeBlob(L"Blob", 600000); });
+    expectRefused("RegWriteBinary", L"Blob", [&] { return writeBlob(L"Blob", largest + 1); });
+    EXPECT_EQ(writeBlob(L"Blob", largest), 1);
+    EXPECT_EQ(fileSize(), settings + emptyBlob + 2 * largest);
+    EXPECT_GE(fileSize(), limit - 1);
+    EXPECT_EQ(StoredSize(HKEY_CURRENT_USER, key, L"Blob"), largest);
+    expectSettings("largest binary value");
+    expectRefused("RegWriteBinary", L"Blob2", [&] { return writeBlob(L"Blob2", 0); });
+
+    // Each writer at the exact boundary: a filler leaves room for exactly its write, then one byte less.
+    const struct {
+        const char* function;
+        std::function<int()> write;   // of the value "V"
+        std::function<void()> expectReadBack;
+    } writers[] = {
+        {"RegWriteBinary", [&] { return RegWriteBinary(HKEY_CURRENT_USER, key, L"V", mac, 3); },
+         [&] {
+             BYTE bytes[kRegReadLimitBytes] = {};
+             DWORD size = 0;
+             EXPECT_EQ(RegReadBinary(HKEY_CURRENT_USER, key, L"V", bytes, &size), 1);
+             EXPECT_EQ(std::vector<BYTE>(bytes, bytes + size), std::vector<BYTE>(mac, mac + 3));
+         }},
+        {"RegWriteMultiString", [&] { return RegWriteMultiString(HKEY_CURRENT_USER, key, L"V", L"10.0.0.7"); },
+         [&] {
+             CString text;
+             EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, key, L"V", &text), 1);
+             EXPECT_EQ(text, L"10.0.0.7");
+         }},
+        {"RegWriteDword", [&] { return RegWriteDword(HKEY_CURRENT_USER, key, L"V", 0xC0FFEEu); },
+         [&] {
+             DWORD v = 0;
+             EXPECT_EQ(RegReadDword(HKEY_CURRENT_USER, key, L"V", &v), 1);
+             EXPECT_EQ(v, 0xC0FFEEu);
+         }},
+    };
+    for (const auto& w : writers) {
+        storeSettings();
+        const size_t s0 = fileSize();
+        ASSERT_EQ(w.write(), 1);
+        const size_t share = fileSize() - s0;   // the write's own share of the file
+        ASSERT_EQ(RegRemoveValue(HKEY_CURRENT_USER, key, L"V"), 1);
+        // The filler: a name of one or two letters sets the parity, each of its bytes takes two.
+        ASSERT_EQ(RegWriteBinary(HKEY_CURRENT_USER, key, L"F", blob.data(), 0), 1);
+        const size_t room = limit - fileSize() - share;
+        const std::wstring filler = room % 2 ? L"FF" : L"F";
+        ASSERT_EQ(RegRemoveValue(HKEY_CURRENT_USER, key, L"F"), 1);
+        ASSERT_EQ(RegWriteBinary(HKEY_CURRENT_USER, key, filler.c_str(), blob.data(), static_cast<DWORD>(room / 2)), 1);
+        ASSERT_EQ(fileSize(), limit - share) << w.function;
+        EXPECT_EQ(w.write(), 1) << w.function;
+        EXPECT_EQ(fileSize(), limit) << w.function;
+        w.expectReadBack();
+        expectSettings(w.function);
+        // One byte less room: the filler's name one letter longer.
+        ASSERT_EQ(RegRemoveValue(HKEY_CURRENT_USER, key, L"V"), 1);
+        ASSERT_EQ(RegRemoveValue(HKEY_CURRENT_USER, key, filler.c_str()), 1);
+        ASSERT_EQ(RegWriteBinary(HKEY_CURRENT_USER, key, (filler + L"F").c_str(), blob.data(), static_cast<DWORD>(room / 2)), 1);
+        ASSERT_EQ(fileSize(), limit - share + 1) << w.function;
+        expectRefused(w.function, L"V", w.write);
+    }
 }
 
 TEST_F(Registry, MissingKeysAreReportedNeverCreatedByReads) {
@@ -406,6 +527,20 @@ TEST_F(Browser, DesktopOpenerShowsTheUnitsPage) {
     EXPECT_EQ(WaitForArgs("xdg-open"), "http://192.0.2.7");
 }
 
+// Debian's default-browser alternative serves where the desktop has no opener; the opener comes first.
+TEST_F(Browser, TheSystemsDefaultBrowserComesAfterTheDesktopOpener) {
+    FakeProgram("x-www-browser");
+    FakeProgram("firefox");
+    CString path;
+    ASSERT_EQ(GetDefaultBrowserPath(&path), 1);
+    EXPECT_EQ(path.str(), std::wstring(m_bin.begin(), m_bin.end()) + L"/x-www-browser");
+    EXPECT_EQ(OpenUrlInDefaultBrowser(L"http://192.0.2.6"), 1);
+    EXPECT_EQ(WaitForArgs("x-www-browser"), "http://192.0.2.6");
+    FakeProgram("xdg-open");
+    ASSERT_EQ(GetDefaultBrowserPath(&path), 1);
+    EXPECT_EQ(path.str(), std::wstring(m_bin.begin(), m_bin.end()) + L"/xdg-open");
+}
+
 TEST_F(Browser, FirefoxIsTheLastResort) {
     FakeProgram("firefox");
     CString path = L"unchanged";
@@ -413,7 +548,12 @@ TEST_F(Browser, FirefoxIsTheLastResort) {
     EXPECT_EQ(OpenUrlInDefaultBrowser(L"http://192.0.2.8"), 1);
     EXPECT_EQ(WaitForArgs("firefox"), "http://192.0.2.8");
     ::unlink((m_bin + "/firefox").c_str());
+    // No browser at all: the log says which program could not be started and why.
+    zf::test::StderrCapture log;
     EXPECT_EQ(OpenUrlInDefaultBrowser(L"http://192.0.2.9"), 0);
+    const std::string text = log.Finish();
+    EXPECT_NE(text.find("[Error]"), std::string::npos) << text;
+    EXPECT_NE(text.find("OpenUrlInDefaultBrowser() - nepodarilo se spustit program \"firefox\" (Err.kod: 2)!\n"), std::string::npos) << text;
 }
 
 } // namespace

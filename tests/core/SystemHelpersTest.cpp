@@ -2,6 +2,7 @@
 #include "platform/posix/Process.h"
 #include "platform/posix/SystemPower.h"
 #include "platform/posix/ThreadHelpers.h"
+#include "platform/winapi/SystemError.h"
 
 #include "support/ProcessProbe.h"
 #include "support/RecordingUiHooks.h"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -181,6 +183,55 @@ TEST_F(ProgramsTest, RunProgramWaitsOnlyWhenAsked) {
     ASSERT_TRUE(Eventually([&] { return m_dir.Read("done.txt") == "third\n"; }));  // left running: it finished
 
     EXPECT_EQ(RunProgram(Wide(m_dir.File("missing")), L"", 0), 0);
+}
+
+// A program that cannot be started is named in one error line with the system's reason, by every starter;
+// one that starts leaves no line.
+TEST_F(ProgramsTest, AProgramThatCannotBeStartedIsLogged) {
+    const std::string missing = m_dir.File("missing");
+    const std::string badInterpreter = m_dir.Write("bad-interpreter", "#!/no/such/shell\n", true);
+    const std::string junk = m_dir.Write("junk", "\x01\x02\x03\x04 not a program", true);
+    const std::string fine = m_dir.Script("fine.sh", "exit 0");
+    const struct {
+        const char* function;
+        std::function<int(const CString&)> start;
+    } starters[] = {
+        {"RunProgram", [](const CString& f) { return RunProgram(f, L"", 0); }},
+        {"RunProgramEx", [](const CString& f) {
+             HANDLE h = nullptr;
+             const int r = RunProgramEx(f, L"", L"", 0, &h);
+             if (h) {
+                 WaitForSingleObject(h, INFINITE);
+                 CloseHandle(h);
+             }
+             return r;
+         }},
+        {"RunHiddenAndWait", [](const CString& f) { return RunHiddenAndWait(f, 5000, 0); }},
+    };
+    const struct {
+        std::string file;
+        int error;   // 0: it starts
+    } files[] = {{missing, 2}, {badInterpreter, 2}, {junk, 11}, {fine, 0}};
+    for (const auto& s : starters) {
+        for (const auto& f : files) {
+            StderrCapture log;
+            SetLastError(0);
+            const int result = s.start(Wide(f.file));
+            const DWORD err = GetLastError();
+            const std::string text = log.Finish();
+            EXPECT_EQ(result, f.error ? 0 : 1) << s.function << " " << f.file;
+            if (f.error) {
+                EXPECT_EQ(err, static_cast<DWORD>(f.error)) << s.function << " " << f.file;
+                const std::string line = std::string(s.function) + "() - nepodarilo se spustit program \"" + f.file +
+                                         "\" (Err.kod: " + std::to_string(f.error) + ")!\n";
+                EXPECT_NE(text.find("[Error]"), std::string::npos) << text;
+                EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+                EXPECT_EQ(text.find("nepodarilo se spustit"), text.rfind("nepodarilo se spustit")) << text;  // one line
+            } else {
+                EXPECT_EQ(text, "") << s.function;
+            }
+        }
+    }
 }
 
 TEST_F(ProgramsTest, RunHiddenAndWaitReportsTheEndWithinTheWaitAndEndsOverrunningScripts) {

@@ -3,6 +3,7 @@
 #include "platform/winapi/DebugTrace.h"
 #include "platform/posix/IcmpEcho.h"
 #include "platform/PrivateNetns.h"
+#include "support/ThreadCapabilities.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <net/if.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -126,6 +128,37 @@ TEST(PingHost, NoRouteIsAFailureNotAReply) {
     CString report;
     EXPECT_EQ(PingHost(L"10.99.0.1", 500, &report), 0);
     EXPECT_EQ(report, L"Call to IcmpSendEcho failed! IcmpSendEcho() returned error: 11002\n");
+}
+
+// Whether a ping could be sent at all, and if not the system's reason: as root a raw socket serves where
+// ping_group_range refuses the datagram one; a thread without CAP_NET_RAW gets neither.
+TEST(PingHost, TellsWhenTheSystemRefusesTheIcmpSocket) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    ASSERT_TRUE(WriteProc("/proc/sys/net/ipv4/ping_group_range", "1 0"));
+    for (const bool bWithoutNetRaw : {false, true}) {
+        int result = -1;
+        CString report;
+        PingRefusal refusal;
+        refusal.nError = -1;
+        std::thread([&] {
+            if (bWithoutNetRaw && !zf::test::DropThreadCapability(CAP_NET_RAW)) return;
+            result = PingHost(L"127.0.0.1", 1000, &report, &refusal);
+        }).join();
+        if (bWithoutNetRaw) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(report, L"Unable to open handle! IcmpCreatefile returned error: 5");
+            EXPECT_EQ(refusal.nError, 5);
+            EXPECT_EQ(refusal.szSystemError, L"EPERM");
+        } else {
+            EXPECT_EQ(result, 1) << report.GetString();
+            EXPECT_EQ(refusal.nError, 0);
+            EXPECT_EQ(refusal.szSystemError, L"");
+        }
+    }
+    // An address that is no address is no refusal.
+    PingRefusal refusal;
+    EXPECT_EQ(PingHost(L"abc", 1000, nullptr, &refusal), 0);
+    EXPECT_EQ(refusal.nError, 0);
 }
 
 TEST(IcmpEcho, DatagramAndRawSocketsBothPing) {

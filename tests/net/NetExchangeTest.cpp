@@ -290,6 +290,50 @@ TEST(NetExchange, QuorvelAnswersEndWithTheirTerminator) {
     CNetBase::CloseSocket(&closedPort);
 }
 
+// A converter that sends part of an answer and then resets the connection has cut it: that is neither an
+// answer nor a converter's silence, and the exchange fails as the other exchanges do. Data that end with the
+// connection's close are an answer, and silence stays an empty answer (above).
+TEST(NetExchange, AQuorvelAnswerCutByAResetFails) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    std::atomic<size_t> answerBytes{0};
+    std::atomic<bool> bReset{true};
+    TcpPeer peer([&](int fd, const std::atomic<bool>&) {
+        ReadUntilQuiet(fd, 100);
+        SendAll(fd, Pattern(answerBytes));   // without the terminator
+        if (bReset) {
+            linger lg{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);   // the close resets the connection
+        }
+    });
+    const struct {
+        size_t bytes;
+        bool reset;
+        int result;
+    } cases[] = {
+        {10 * 1024, true, 0},
+        {5 * 1024 * 1024, true, 0},
+        {10 * 1024, false, 1},   // closed, not reset: the answer as far as it came
+    };
+    for (const auto& c : cases) {
+        answerBytes = c.bytes;
+        bReset = c.reset;
+        Answer a;
+        StderrCapture log;
+        EXPECT_EQ(CNetBase::SendToQuorvel(L"127.0.0.1", peer.Port(), "req", 3, 1, &a.p, &a.len), c.result) << c.bytes;
+        const std::string text = log.Finish();
+        ASSERT_NE(a.p, nullptr);
+        if (c.result) {
+            EXPECT_EQ(a.Text(), Pattern(c.bytes));
+            continue;
+        }
+        EXPECT_EQ(a.len, 0) << c.bytes;
+        EXPECT_EQ(a.p[0], 0);
+        EXPECT_EQ(Count(text, "CNetBase::SendToQuorvel() - chyba pri prijmu odpovedi na zpravu poslanou na Quorvel 127.0.0.1:"), 1u)
+            << text.substr(0, 2000);
+        EXPECT_EQ(Count(text, "(Err.kod: 10054), prijato: \"abcdefgh"), 1u) << text.substr(0, 2000);
+    }
+}
+
 TEST(NetExchange, ZevlinAnswersEndWithTheConnection) {
     ZF_REQUIRE_PRIVATE_NETNS();
     Unit unit;

@@ -4,8 +4,10 @@
 #include "discovery/netburner/ZevlinNBurnFinder.h"
 
 #include "discovery/DeviceListFakes.h"
+#include "platform/PrivateNetns.h"
 #include "support/SleepPieces.h"
 #include "support/StderrCapture.h"
+#include "support/ThreadCapabilities.h"
 #include "support/UnitPages.h"
 #include "tools/testsupport/HttpSim.h"
 #include "tools/testsupport/NetNsFixture.h"
@@ -13,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <linux/capability.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,6 +30,12 @@ using zf::test::HttpSim;
 using zf::test::NetNsFixture;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+    return n;
+}
 
 // A unit's host with its own web server serving the given pages (none: nothing but 404s).
 struct UnitHost {
@@ -300,6 +311,73 @@ TEST_F(NBurnWebPassNetns, StopFlagOffEmptyListAndStop) {
     m_worker.CreateZNList2_NBurn_WithReadingAllWebPages(nullptr);
     EXPECT_EQ(m_worker.GetList2Count(), 0);
     EXPECT_TRUE(m_web->Targets().empty());
+}
+
+// Without root or CAP_NET_RAW, and with net.ipv4.ping_group_range leaving the process's group out (as in a
+// fresh network namespace), no ping can be sent: every unit is "ping failed!" and the log says why, once
+// for the whole port list. Where the ping can be sent, the log has no such line.
+TEST(NBurnWebPassPing, APingTheSystemRefusesIsLoggedOncePerPortList) {
+    ZF_REQUIRE_PRIVATE_NETNS();
+    {
+        FILE* f = std::fopen("/proc/sys/net/ipv4/ping_group_range", "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("1 0", f);   // no group may use unprivileged ICMP sockets
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    const std::string refusal =
+        "CZevlinBaseFinderThread::CreateZNList2_NBurn_WithReadingAllWebPages() - ping nelze poslat, system nedovolil otevrit ICMP socket (EPERM, Err.kod: 5), jednotky proto maji \"ping failed!\"; ping povoli prava roota, CAP_NET_RAW nebo skupina procesu v rozsahu net.ipv4.ping_group_range!\n";
+    const struct {
+        bool bWithoutNetRaw;
+        size_t nRefusalLines;   // per port list
+        const char* note;   // every unit's, in both lists
+    } cases[] = {
+        {false, 0, "connect to web failed!"},   // pinged; nothing listens on port 80 of the loopback
+        {true, 1, "ping failed!"},
+    };
+    for (const auto& c : cases) {
+        std::string log;
+        std::vector<ZevlinInfo> list1, list2;
+        // The kernel asks the calling thread for its capabilities: the pass runs on a thread without CAP_NET_RAW.
+        std::thread([&] {
+            if (c.bWithoutNetRaw) {
+                ASSERT_TRUE(zf::test::DropThreadCapability(CAP_NET_RAW));
+            }
+            CZevlinNBurnFinderThread worker;
+            worker.m_bCreateList2FromWebPages = 1;
+            worker.m_bPingFirst = 1;   // as the dialog runs the pass
+            worker.m_bReadAIndexFirst = 1;
+            for (const wchar_t* ip : {L"127.0.0.1", L"127.0.0.2", L"127.0.0.3", L"127.0.0.4"}) {
+                ZevlinInfo r;
+                r.szIP = ip;
+                worker.AddToList(r);
+            }
+            // Two port lists: each says it once.
+            zf::test::StderrCapture err;
+            worker.CreateZNList2_NBurn_WithReadingAllWebPages(nullptr);
+            worker.CreateZNList2_NBurn_WithReadingAllWebPages(nullptr);
+            log = err.Finish();
+            for (int i = 0; i < worker.GetList1Count(); ++i) {
+                ZevlinInfo r;
+                worker.GetRecordAtList1(i, nullptr, nullptr, &r);
+                list1.push_back(r);
+            }
+            for (int i = 0; i < worker.GetList2Count(); ++i) {
+                ZevlinInfo r;
+                worker.GetRecordAtList2(i, nullptr, nullptr, &r);
+                list2.push_back(r);
+            }
+        }).join();
+        ASSERT_FALSE(HasFailure());
+        EXPECT_EQ(Count(log, "ping nelze poslat"), 2 * c.nRefusalLines) << log;
+        if (c.nRefusalLines) {
+            EXPECT_TRUE(Contains(log, refusal)) << log;
+            EXPECT_EQ(Count(log, "[Error]"), 2u) << log;   // nothing else was tried
+        }
+        ASSERT_EQ(list1.size(), 4u);
+        ASSERT_EQ(list2.size(), 4u);
+        for (const std::vector<ZevlinInfo>* l : {&list1, &list2})
+            for (const ZevlinInfo& r : *l) EXPECT_EQ(Text(r.szAdditInfo), c.note) << Text(r.szIP);
+    }
 }
 
 } // namespace
