@@ -239,8 +239,8 @@ int BuildStm32WriteRecordFromIni(const CString& szIniFile, const CString& szIP, 
     if (!pRec || !IsExistingFile(szIniFile)) return 0;
     CString szWhyNot;
     if (!CanReadConfigFile(szIniFile, &szWhyNot)) {
-        WriteLnWarnToLog(L"CZevlinStm32FinderThread::SendConfigFromIni() - \"%s\" is not read, nothing is sent: %s", szIniFile,
-                         szWhyNot);
+        WriteLnWarnToLog(L"CZevlinStm32FinderThread::SendConfigFromIni() - soubor \"%s\" nelze nacist, nic se neposila: %s",
+                         szIniFile, szWhyNot);
         return 0;
     }
     CString szNewIP = szIP;

@@ -147,8 +147,8 @@ int CZevlinStm32FinderThread::SendWritePacket(sZevSet* pRec, const CString& szIP
         return send();
     });
     if (!bRan) {
-        WriteLnWarnToLog(L"CZevlinStm32FinderThread::SendWritePacket() - the write to %s came after its wait had run out and "
-                         L"was given up: nothing is sent",
+        WriteLnWarnToLog(L"CZevlinStm32FinderThread::SendWritePacket() - zapis do %s se dostal na radu az po vyprseni cekani, "
+                         L"byl zrusen a nic se neposila!",
                          szIP);
     }
     return result;

@@ -498,7 +498,7 @@ TEST_F(FinderManagerNet, AnIniWriteTheWaitGaveUpOnNeverGoesOutAfterwards) {
         ASSERT_TRUE(ended);
         EXPECT_EQ(request.get(), c.result);
         // The worker, free again, sends the record or gives it up; nothing follows later.
-        const char* givenUp = "the write to 10.77.1.10 came after its wait had run out and was given up: nothing is sent";
+        const char* givenUp = "zapis do 10.77.1.10 se dostal na radu az po vyprseni cekani, byl zrusen a nic se neposila!";
         EXPECT_TRUE(zf::test::WaitUntil([&] { return Received(log, "ZEVPC2UN").size() > before || Has(capture.Text(), givenUp); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::string out = capture.Finish();

@@ -297,8 +297,8 @@ TEST_F(Stm32WorkerOverFakePorts, AWriteItsManagerGaveUpOnNeverGoesOut) {
         EXPECT_EQ(net.nOpened, opened);
         EXPECT_EQ(worker->m_wTransactionId, id);
         EXPECT_EQ(worker->m_nTimerId, 0u);
-        EXPECT_TRUE(Has(log, "SendWritePacket() - the write to 10.0.0.9 came after its wait had run out and was given up: "
-                             "nothing is sent\n"))
+        EXPECT_TRUE(Has(log, "SendWritePacket() - zapis do 10.0.0.9 se dostal na radu az po vyprseni cekani, byl zrusen a nic "
+                             "se neposila!\n"))
             << log;
         // Handled in time, it goes out; a manager giving up later learns that it went.
         ticket = std::make_shared<Stm32WriteTicket>();

@@ -157,16 +157,16 @@ TEST(Stm32IniConfig, AMissingOrUnreadableFileGivesNothing) {
     std::filesystem::create_symlink("/dev/zero", dir.File("zero.ini"));
     const std::string big = dir.Write("big.ini", "deviceName = Big\n" + std::string(1 << 20, '#'));
     const std::pair<std::string, std::string> refused[] = {
-        {dir.File("fifo.ini"), "it is no regular file"},
-        {dir.File("zero.ini"), "it is no regular file"},
-        {"/dev/urandom", "it is no regular file"},
-        {big, "it is larger than 1048576 bytes"},
+        {dir.File("fifo.ini"), "neni to obycejny soubor"},
+        {dir.File("zero.ini"), "neni to obycejny soubor"},
+        {"/dev/urandom", "neni to obycejny soubor"},
+        {big, "je vetsi nez 1048576 B"},
     };
     for (const auto& [path, reason] : refused) {
         StderrCapture capture;
         EXPECT_EQ(BuildStm32WriteRecordFromIni(W(path), L"10.0.0.9", &rec, &newIP), 0) << path;
         const std::string log = capture.Finish();
-        EXPECT_NE(log.find("] CZevlinStm32FinderThread::SendConfigFromIni() - \"" + path + "\" is not read, nothing is sent: " +
+        EXPECT_NE(log.find("] CZevlinStm32FinderThread::SendConfigFromIni() - soubor \"" + path + "\" nelze nacist, nic se neposila: " +
                            reason + "\n"),
                   std::string::npos)
             << log;
