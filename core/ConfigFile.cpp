@@ -126,12 +126,12 @@ int CanReadConfigFile(CString szFile, CString* pszReason) {
     const int err = errno;
     if (pszReason) {
         switch (status) {
-        case zf::fs::FileContentStatus::NotRegular: *pszReason = L"it is no regular file"; break;
+        case zf::fs::FileContentStatus::NotRegular: *pszReason = L"neni to obycejny soubor"; break;
         case zf::fs::FileContentStatus::TooLarge:
-            pszReason->Format(L"it is larger than %I64u bytes", static_cast<uint64_t>(zf::fs::kMaxFileContentBytes));
+            pszReason->Format(L"je vetsi nez %I64u B", static_cast<uint64_t>(zf::fs::kMaxFileContentBytes));
             break;
-        case zf::fs::FileContentStatus::CannotOpen: pszReason->Format(L"it cannot be opened (error %i)", err); break;
-        default: pszReason->Format(L"it cannot be read (error %i)", err); break;
+        case zf::fs::FileContentStatus::CannotOpen: pszReason->Format(L"nelze ho otevrit (Err.kod: %i)", err); break;
+        default: pszReason->Format(L"nelze ho precist (Err.kod: %i)", err); break;
         }
     }
     return 0;

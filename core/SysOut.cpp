@@ -67,7 +67,8 @@ void CSysOut::Construct() {
     if (m_sLogIni.bLogToFile) StartLog(1, -1, CString());
     if (!szIgnored.IsEmpty()) {
         CString line;
-        line.Format(L"CSysOut::CSysOut() - \"%s\" is ignored, the logger keeps its defaults: %s\n", m_szLogIniPath, szIgnored);
+        line.Format(L"CSysOut::CSysOut() - soubor \"%s\" se ignoruje, logger zustava u vychozich nastaveni: %s\n", m_szLogIniPath,
+                    szIgnored);
         WriteSysOut(line, kLogWarning);
     }
 }

@@ -95,6 +95,10 @@ public:
     // Set when an exception cut the current operation short or lost one of its datagrams; cleared when a
     // request (a thread message) starts an operation. Written before the operation's events are set.
     std::atomic<int> m_bOperationFailed{0};
+    // The id of the last request for one unit (its block's nRequestId) whose handler has ended, its results
+    // in place; written before the handler releases the request's wait. The waiting manager tells its own
+    // request's end by it from an event an earlier operation left set.
+    std::atomic<std::uint32_t> m_nRequestEnded{0};
 
     TIMERPROC m_pfnTimerProc = nullptr;
     UINT_PTR m_nTimerId = 0;
@@ -115,6 +119,10 @@ protected:
     void OnHandlerException(LoopStep step, UINT nMessage, const char* pszWhat) noexcept override;
     // A new operation timer is about to be armed.
     virtual void OnOperationStarting() {}
+    // The handler of request nId has begun / has its results (also when an exception ended it): the
+    // latter makes the request's end known (m_nRequestEnded); the protocol releases the wait after it.
+    void BeginRequest(std::uint32_t nId) noexcept { m_nRequestInHand = nId; }
+    void PublishRequestEnd() noexcept { m_nRequestEnded = m_nRequestInHand; }
     // The protocol's timer map: enter / remove this worker under a timer id.
     virtual void RegisterTimer(UINT_PTR nId) = 0;
     virtual void UnregisterTimer(UINT_PTR nId) = 0;
@@ -124,6 +132,8 @@ protected:
     int ExitInstance() override;
 
 private:
+    std::uint32_t m_nRequestInHand = 0;  // the request being handled (worker thread only)
+
     // Ends the current operation: sockets closed, the operation's events set.
     void EndOperation();
     // Ends the current operation at once as a failure (the timer killed; with bRequestFailed the

@@ -12,7 +12,11 @@
 #include "platform/winapi/UiHooks.h"
 
 #include <cassert>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -29,6 +33,28 @@ constexpr wchar_t kMessageCaption[] = L"ZevlinFinder";
 
 // What a request posts as its first parameter: the manager's address.
 WPARAM ManagerParam(const CZevlinFinderManager* pManager) { return reinterpret_cast<WPARAM>(pManager); }
+
+// Waits for the end of request nId, posted just now, on the worker's event ev: a pause of nPauseMs, then up
+// to kRequestWaitMs. The workers set the event when the request's handler failed (nothing went out) and
+// later for the end of what went out (a confirmation, an answer, the third tick, a sent configuration). A
+// failure ends the wait, pause included, at once; any other end of the request comes no sooner than the
+// pause. A wake before the request's own end (an event an earlier operation left set) is passed over.
+// TRUE when the request ended in time.
+BOOL WaitForRequestEnd(const CZevlinBaseFinderThread& worker, CEvent& ev, std::uint32_t nId, int nPauseMs,
+                       const std::function<bool()>& failed) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point tPauseEnd = Clock::now() + std::chrono::milliseconds(nPauseMs);
+    const Clock::time_point tDeadline = tPauseEnd + std::chrono::milliseconds(CZevlinFinderManager::kRequestWaitMs);
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        if (now >= tDeadline) return FALSE;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(tDeadline - now);
+        if (!ev.Lock(static_cast<DWORD>(left.count()))) return FALSE;
+        if (worker.m_nRequestEnded != nId) continue;
+        if (!failed()) std::this_thread::sleep_until(tPauseEnd);
+        return TRUE;
+    }
+}
 
 } // namespace
 
@@ -223,20 +249,22 @@ int CZevlinFinderManager::PostStm32WriteAndWait(unsigned nMessage, std::unique_p
     pWorker->m_bWriteConfirmed = 0;
     const auto ticket = std::make_shared<Stm32WriteTicket>();
     block->pWriteTicket = ticket;
+    const std::uint32_t nId = NextRequestId();
+    block->nRequestId = nId;
     // The block belongs to the worker once posted (deleted with the message when the post fails).
     pWorker->PostThreadMessage(nMessage, ManagerParam(this), CThreadParam(std::move(block)));
-    const BOOL bCame = BlockingWait([pWorker] {
-        Sleep(100);
-        return pWorker->m_evWriteConfirmed.Lock(kRequestWaitMs);
+    const BOOL bCame = BlockingWait([pWorker, nId] {
+        return WaitForRequestEnd(*pWorker, pWorker->m_evWriteConfirmed, nId, kStm32PauseMs,
+                                 [pWorker] { return pWorker->m_bSendResult == 0; });
     });
     if (bCame && pWorker->m_bSendResult) {
         // The third tick ends the wait as well as a confirmation does: only the worker's flag tells them apart.
         m_bLastWriteConfirmed = pWorker->m_bWriteConfirmed ? 1 : 0;
         return 1;
     }
-    // Not known as sent (the wait ran out, or the event came from an earlier operation before this write
-    // was handled): a write not sent by now never goes out, since the caller reports it as failed. One that
-    // went out counts as done, though its confirmation or third tick is still to come.
+    // Not sent (the worker told its failure), or not known as sent when the wait ran out: a write not sent
+    // by now never goes out, since the caller reports it as failed. One that went out counts as done,
+    // though its confirmation or third tick is still to come.
     return ticket->GiveUp();
 }
 
@@ -256,13 +284,15 @@ int CZevlinFinderManager::SendNewIPOrDefaults(int bStm32, CString szIP, CString 
     block->szTargetIP = szIP;
     block->szTargetMAC = szMAC;
     block->szNewIP = szNewIP;
+    const std::uint32_t nId = NextRequestId();
+    block->nRequestId = nId;
     pWorker->m_evConfigSent.ResetEvent();
     pWorker->m_bConfigSentOk = 0;
     pWorker->TakeUserMessage();  // an old message belongs to an earlier request
     pWorker->PostThreadMessage(WM_ZEVLIN_SEND_NEW_IP, ManagerParam(this), CThreadParam(std::move(block)));
-    const BOOL bCame = BlockingWait([pWorker] {
-        Sleep(1000);
-        return pWorker->m_evConfigSent.Lock(kRequestWaitMs);
+    const BOOL bCame = BlockingWait([pWorker, nId] {
+        return WaitForRequestEnd(*pWorker, pWorker->m_evConfigSent, nId, kNBurnPauseMs,
+                                 [pWorker] { return pWorker->m_bConfigSentOk == 0; });
     });
     const int result = bCame && pWorker->m_bConfigSentOk ? 1 : 0;
     // The worker has no user interface of its own: its message is shown here, on this thread.
@@ -305,15 +335,23 @@ int CZevlinFinderManager::ReadSettings(CString szIP, CString szMAC, ZevlinInfo* 
     block->szTargetIP = szIP;
     block->szTargetMAC = szMAC;
     block->nDataLen = 0;
+    const std::uint32_t nId = NextRequestId();
+    block->nRequestId = nId;
     pWorker->m_evReadAnswered.ResetEvent();
     pWorker->ClearReadSlot();
     pWorker->PostThreadMessage(WM_ZEVLIN_READ_SETTINGS, ManagerParam(this), CThreadParam(std::move(block)));
-    const BOOL bCame = BlockingWait([pWorker] {
-        Sleep(100);
-        return pWorker->m_evReadAnswered.Lock(kRequestWaitMs);
+    const BOOL bCame = BlockingWait([pWorker, nId] {
+        return WaitForRequestEnd(*pWorker, pWorker->m_evReadAnswered, nId, kStm32PauseMs,
+                                 [pWorker] { return pWorker->m_bSendResult == 0; });
     });
     const ZevlinInfo slot = pWorker->GetReadSlot();
     const int ok = bCame && slot.szIP == szIP ? 1 : 0;
     if (pOut) *pOut = slot;
     return ok;
+}
+
+std::uint32_t CZevlinFinderManager::NextRequestId() {
+    m_nLastRequestId += 1;
+    if (m_nLastRequestId == 0) m_nLastRequestId = 1;  // 0 is no request
+    return m_nLastRequestId;
 }

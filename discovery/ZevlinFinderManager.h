@@ -5,7 +5,9 @@
 // configuration, a configuration from an ini file, settings to write, settings to read.
 //
 // Every operation runs on the user-interface thread and blocks it until the worker has answered or the
-// wait has run out (the dialog shows the wait cursor meanwhile); no two operations overlap.
+// wait has run out (the dialog shows the wait cursor meanwhile); no two operations overlap. A request that
+// fails before anything goes out (a text that does not parse, a configuration file refused, no interface,
+// no port that could send) returns its failure as soon as the worker knows it.
 #pragma once
 
 #include "discovery/IDeviceComboBox.h"
@@ -17,6 +19,7 @@
 #include "discovery/ZevlinList.h"
 #include "platform/winapi/CString.h"
 
+#include <cstdint>
 #include <memory>
 
 class CZevlinNBurnFinder;
@@ -34,8 +37,11 @@ class CZevlinFinderManager {
 public:
     // The search methods, also as CZevlinFinderManager::kMethodAll and so on.
     using enum ZevlinFindMethod;
-    // How long a request waits for its worker.
+    // How long a request waits for its worker, after a pause of its protocol's (which a request that
+    // failed before anything went out ends at once: its failure is told then).
     static constexpr int kRequestWaitMs = 5000;
+    static constexpr int kStm32PauseMs = 100;
+    static constexpr int kNBurnPauseMs = 1000;
 
     // Starts the socket library and both finders with their workers.
     CZevlinFinderManager(int nFindMethod, int bTestMode);
@@ -92,7 +98,10 @@ private:
     // third tick. 1 when it went out, also when that was late in the wait; a write that had not gone out when
     // the wait ended never goes out afterwards (Stm32WriteTicket).
     int PostStm32WriteAndWait(unsigned nMessage, std::unique_ptr<Stm32ThreadParams> block);
+    // The number of the next request (never 0), by which the workers make its end known.
+    std::uint32_t NextRequestId();
 
     IZevlinFinderNotifier* m_pNotifier = nullptr;
     int m_bLastWriteConfirmed = 0;
+    std::uint32_t m_nLastRequestId = 0;
 };

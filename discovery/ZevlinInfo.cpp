@@ -35,4 +35,5 @@ void ClearStm32ThreadParams(Stm32ThreadParams* pParams) {
     std::memset(pParams->byaData, 0, sizeof(pParams->byaData));
     pParams->nDataLen = 0;
     pParams->pWriteTicket.reset();
+    pParams->nRequestId = 0;
 }

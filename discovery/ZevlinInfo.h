@@ -56,6 +56,7 @@ struct NBurnThreadParams {
     CString szTargetIP;
     CString szTargetMAC;
     CString szNewIP;
+    uint32_t nRequestId = 0;  // the manager's number of the request (0: none), known again by its end
 };
 
 // Request block of the STM32 worker. What each request fills (the rest keeps the cleared values):
@@ -72,10 +73,11 @@ struct Stm32ThreadParams {
     uint8_t byaData[kZevlinRawDataSize];
     int32_t nDataLen;
     std::shared_ptr<Stm32WriteTicket> pWriteTicket;  // null: the write goes out whenever it is handled
+    uint32_t nRequestId;                             // the manager's number of the request (0: none)
 
     // A new block starts cleared.
     Stm32ThreadParams();
 };
 
-// Texts empty, data bytes zero, nDataLen 0, no ticket. A null pointer does nothing.
+// Texts empty, data bytes zero, nDataLen 0, no ticket, request id 0. A null pointer does nothing.
 void ClearStm32ThreadParams(Stm32ThreadParams* pParams);

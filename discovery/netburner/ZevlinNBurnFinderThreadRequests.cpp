@@ -17,6 +17,7 @@ void CZevlinNBurnFinderThread::OnThreadSendNewIP(WPARAM wParam, CThreadParam& lP
     m_pParentWnd = reinterpret_cast<void*>(wParam);
     std::unique_ptr<NBurnThreadParams> block = lParam.Take<NBurnThreadParams>();
     if (!block) return;
+    BeginRequest(block->nRequestId);
     const CString szTargetMAC = block->szTargetMAC;  // the unit is addressed by its MAC, not its IP
     const CString szNewIP = block->szNewIP;
     block.reset();
@@ -24,11 +25,12 @@ void CZevlinNBurnFinderThread::OnThreadSendNewIP(WPARAM wParam, CThreadParam& lP
     NBurnConfigTarget target;
     const bool bValid = ParseNBurnConfigTarget(szTargetMAC, szNewIP, &target);
     const int bOk = bValid ? SendDefaultConfig(target) : 0;
-    // The result and the message for the user are in place before the event releases the manager.
+    // The result and the message for the user are in place before the event releases the manager, which
+    // takes a failure (an address that is not valid included: nothing was sent) at once.
     m_bConfigSentOk = bOk;
     if (!bOk && m_pParentWnd) SetUserMessage(kSendFailedText);
-    // An address that is not valid sent nothing and sets no event: the manager's wait runs out.
-    if (bValid) m_evConfigSent.SetEvent();
+    PublishRequestEnd();
+    m_evConfigSent.SetEvent();
 }
 
 int CZevlinNBurnFinderThread::SendDefaultConfigAndNewIP(const CString& szMAC, const CString& szNewIP) {
@@ -62,6 +64,7 @@ void CZevlinNBurnFinderThread::OnRequestFailed(UINT nMessage) {
     } catch (...) {
         // No memory for the text: the result alone says it.
     }
+    PublishRequestEnd();
     m_evConfigSent.SetEvent();
 }
 

@@ -49,8 +49,8 @@ int ReadText(const CString& file, const CString& key, uint8_t* field, int size) 
 }
 
 // A number item: the field gets what the getter of its width writes, the result is whether a valid value
-// was found. A value beyond the field's range is refused: field 0, result 0, a warning.
-int ReadNumber(const CString& file, const CString& key, uint8_t* field, ZevItemKind kind) {
+// was found. A value beyond the field's range is refused: field 0, result 0, a warning (with bLog).
+int ReadNumber(const CString& file, const CString& key, uint8_t* field, ZevItemKind kind, bool bLog) {
     int64_t max = 0;
     int found = 0;
     if (kind == ZevItemKind::U8) {
@@ -74,14 +74,14 @@ int ReadNumber(const CString& file, const CString& key, uint8_t* field, ZevItemK
         std::memset(field, 0, kind == ZevItemKind::U8 ? 1 : kind == ZevItemKind::U16 ? 2 : 4);
         CString value;
         value.Format(L"%I64d", whole);
-        WarnOutOfRange(key, value);
+        if (bLog) WarnOutOfRange(key, value);
         return 0;
     }
     return found;
 }
 
 // reserved1: up to ten numbers of 0-255; positions the list does not reach become 0.
-int ReadReservedBytes(const CString& file, const CString& key, uint8_t* field) {
+int ReadReservedBytes(const CString& file, const CString& key, uint8_t* field, bool bLog) {
     CString value;
     if (!ReadConfigString(file, key, &value)) return 0;
     int values[kReservedBytes] = {};
@@ -90,7 +90,7 @@ int ReadReservedBytes(const CString& file, const CString& key, uint8_t* field) {
     for (int i = 0; i < n; ++i) {
         if (values[i] < 0 || values[i] > 0xFF) {
             std::memset(field, 0, kReservedBytes);
-            WarnOutOfRange(key, value);
+            if (bLog) WarnOutOfRange(key, value);
             return 0;
         }
         field[i] = static_cast<uint8_t>(values[i]);
@@ -107,7 +107,7 @@ int ReadAddress(const CString& file, const CString& key, uint8_t* field, ZevItem
     return parsed;
 }
 
-int ReadItem(const CString& file, const ZevSetItem& item, sZevSet* pRec, CString* pszNewIP) {
+int ReadItem(const CString& file, const ZevSetItem& item, sZevSet* pRec, CString* pszNewIP, bool bLog) {
     const CString key(item.key);
     uint8_t* field = Field(pRec, item.offset);
     switch (item.kind) {
@@ -117,12 +117,61 @@ int ReadItem(const CString& file, const ZevSetItem& item, sZevSet* pRec, CString
         const bool newAddress = std::strcmp(item.key, "ipDeviceAddress") == 0;
         return ReadAddress(file, key, field, item.kind, newAddress ? pszNewIP : nullptr);
     }
-    case ZevItemKind::Bytes: return ReadReservedBytes(file, key, field);
+    case ZevItemKind::Bytes: return ReadReservedBytes(file, key, field, bLog);
     case ZevItemKind::U8:
     case ZevItemKind::U16:
-    case ZevItemKind::U32: return ReadNumber(file, key, field, item.kind);
+    case ZevItemKind::U32: return ReadNumber(file, key, field, item.kind, bLog);
     }
     return 0;
+}
+
+// The configuration file read into *pRec (bytes 80 to 323) and *pszNewIP, as far as it can be: what a send
+// makes of it. The worker's send and the dialog's report both judge a file here. With bLog the refusals
+// and the values out of range are logged.
+Stm32IniVerdict ReadIniFile(const CString& szIniFile, const CString& szIP, sZevSet* pRec, CString* pszNewIP, bool bLog) {
+    // The search test also accepts a mask, and every key of a file that can't be read (no regular file, or
+    // larger than any configuration) comes back as not found: either way a write with nothing flagged
+    // would go out and be reported as sent.
+    if (!IsExistingFile(szIniFile)) return Stm32IniVerdict::Missing;
+    CString szWhyNot;
+    if (!CanReadConfigFile(szIniFile, &szWhyNot)) {
+        if (bLog) {
+            WriteLnWarnToLog(L"CZevlinStm32FinderThread::SendConfigFromIni() - soubor \"%s\" nelze nacist, nic se neposila: %s",
+                             szIniFile, szWhyNot);
+        }
+        return Stm32IniVerdict::Unreadable;
+    }
+    CString szNewIP = szIP;
+    // What the file changes on the unit: an item with a valid value, or the login's protection, name or
+    // password to be set. The login a write goes with (userName, passwd) changes nothing by itself.
+    int nSettings = 0;
+    char passwdNeeded = 0;
+    if (ReadNumber(szIniFile, L"passwdNeeded", reinterpret_cast<uint8_t*>(&passwdNeeded), ZevItemKind::U8, bLog)) {
+        pRec->passwdNeeded = static_cast<uint8_t>(passwdNeeded);
+        ++nSettings;
+    }
+    const struct { const wchar_t* key; char* field; bool bSetting; } logins[] = {
+        {L"userName", pRec->userName, false}, {L"passwd", pRec->passwd, false},
+        {L"newUserName", pRec->newUserName, true}, {L"newPasswd", pRec->newPasswd, true},
+    };
+    for (const auto& login : logins) {
+        if (ReadText(szIniFile, login.key, reinterpret_cast<uint8_t*>(login.field), 10) && login.bSetting) ++nSettings;
+    }
+    int count = 0;
+    const ZevSetItem* items = GetZevSetItems(&count);
+    for (int i = 0; i < count; ++i) {
+        const int flag = ReadItem(szIniFile, items[i], pRec, &szNewIP, bLog);
+        *Field(pRec, items[i].flagOffset()) = static_cast<uint8_t>(flag);
+        nSettings += flag;
+    }
+    if (pszNewIP) *pszNewIP = szNewIP;
+    if (nSettings > 0) return Stm32IniVerdict::Sendable;
+    if (bLog) {
+        WriteLnWarnToLog(L"CZevlinStm32FinderThread::SendConfigFromIni() - soubor \"%s\" neobsahuje zadne nastaveni jednotky, "
+                         L"nic se neposila!",
+                         szIniFile);
+    }
+    return Stm32IniVerdict::NoSetting;
 }
 
 // ---- the description of a received record ----
@@ -233,32 +282,19 @@ void AppendFlaggedItems(CString& s, const sZevSet& rec) {
 } // namespace
 
 int BuildStm32WriteRecordFromIni(const CString& szIniFile, const CString& szIP, sZevSet* pRec, CString* pszNewIP) {
-    // The search test also accepts a mask, and every key of a file that can't be read (no regular file, or
-    // larger than any configuration) comes back as not found: either way a write with nothing flagged
-    // would go out and be reported as sent.
-    if (!pRec || !IsExistingFile(szIniFile)) return 0;
-    CString szWhyNot;
-    if (!CanReadConfigFile(szIniFile, &szWhyNot)) {
-        WriteLnWarnToLog(L"CZevlinStm32FinderThread::SendConfigFromIni() - \"%s\" is not read, nothing is sent: %s", szIniFile,
-                         szWhyNot);
-        return 0;
-    }
-    CString szNewIP = szIP;
-
-    char passwdNeeded = 0;
-    if (ReadNumber(szIniFile, L"passwdNeeded", reinterpret_cast<uint8_t*>(&passwdNeeded), ZevItemKind::U8)) {
-        pRec->passwdNeeded = static_cast<uint8_t>(passwdNeeded);
-    }
-    const struct { const wchar_t* key; char* field; } logins[] = {
-        {L"userName", pRec->userName}, {L"passwd", pRec->passwd}, {L"newUserName", pRec->newUserName}, {L"newPasswd", pRec->newPasswd},
-    };
-    for (const auto& login : logins) ReadText(szIniFile, login.key, reinterpret_cast<uint8_t*>(login.field), 10);
-
-    int count = 0;
-    const ZevSetItem* items = GetZevSetItems(&count);
-    for (int i = 0; i < count; ++i) *Field(pRec, items[i].flagOffset()) = static_cast<uint8_t>(ReadItem(szIniFile, items[i], pRec, &szNewIP));
+    if (!pRec) return 0;
+    // Read into a copy: a file that is refused leaves the record as it was.
+    sZevSet rec = *pRec;
+    CString szNewIP;
+    if (ReadIniFile(szIniFile, szIP, &rec, &szNewIP, true) != Stm32IniVerdict::Sendable) return 0;
+    *pRec = rec;
     if (pszNewIP) *pszNewIP = szNewIP;
     return 1;
+}
+
+Stm32IniVerdict JudgeStm32IniFile(const CString& szIniFile) {
+    sZevSet rec = ZeroZevSet();
+    return ReadIniFile(szIniFile, CString(), &rec, nullptr, false);
 }
 
 CString DescribeReceivedRecord(CString szFromIP, int nLength, int bIdentOk, int bCrcOk, const sZevSet* pRec,

@@ -12,10 +12,23 @@
 #include "discovery/ZevlinInfo.h"
 #include "platform/winapi/CString.h"
 
+// What a send makes of a configuration file.
+enum class Stm32IniVerdict {
+    Sendable,    // it goes out as a write
+    Missing,     // no file of that name
+    Unreadable,  // no file the key = value getters read: a FIFO, a device, a directory, one above 1 MB
+    NoSetting,   // it gives none of the settings a unit knows (an empty file, junk, another program's file):
+                 // no item with a valid value and none of passwdNeeded, newUserName, newPasswd (the login
+                 // a write goes with, userName and passwd, changes nothing by itself)
+};
+
 // Fills *pRec (bytes 80 to 323: login fields, items and flags) from the file; the header, target and CRC
 // are the sender's. *pszNewIP = the unit's address after the write: the file's ipDeviceAddress when it
-// parses, else szIP. 0 (nothing read or written) when the file does not exist or pRec is null, else 1.
+// parses, else szIP. 1 when the file is Sendable; else 0, *pRec and *pszNewIP untouched, and a refused
+// file (Unreadable, NoSetting) logged. 0 for a null pRec.
 int BuildStm32WriteRecordFromIni(const CString& szIniFile, const CString& szIP, sZevSet* pRec, CString* pszNewIP);
+// The same judgement of the file without building a record or logging: why a send of it was refused.
+Stm32IniVerdict JudgeStm32IniFile(const CString& szIniFile);
 
 // The text of a received record: header tests and fields as comments, the unit information and login
 // fields, then the items whose flag byte is set, as key = value lines. pOut (when given) gets the device

@@ -76,7 +76,10 @@ void CZevlinStm32FinderThread::OnOperationEnded() {
     m_evReadAnswered.SetEvent();
 }
 
-void CZevlinStm32FinderThread::OnRequestFailed(UINT) { m_bSendResult = 0; }
+void CZevlinStm32FinderThread::OnRequestFailed(UINT) {
+    m_bSendResult = 0;
+    PublishRequestEnd();  // the frame sets both request events next
+}
 
 uint16_t CZevlinStm32FinderThread::NextTransactionId() {
     m_wTransactionId = static_cast<uint16_t>(m_wTransactionId + 1);

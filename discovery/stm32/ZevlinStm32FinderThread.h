@@ -54,8 +54,9 @@ public:
     void OnThreadReadSettings(WPARAM wParam, CThreadParam& lParam);
     // The senders: 1 when the record went out on at least one interface of the last search, else 0.
     int SendNewIP(const CString& szIP, const CString& szMAC, const CString& szNewIP);
-    // Nothing is sent for a file that does not exist. pszNewIP (may be null) gets the unit's address after
-    // the write: the file's ipDeviceAddress when it parses, else szIP.
+    // Nothing is sent for a file that does not exist or is refused (BuildStm32WriteRecordFromIni). pszNewIP
+    // (may be null) gets the unit's address after the write: the file's ipDeviceAddress when it parses,
+    // else szIP.
     int SendConfigFromIni(const CString& szIniFile, const CString& szIP, const CString& szMAC, CString* pszNewIP);
     // Stamps the write header, target and CRC into the caller's record and sends it (to the broadcast
     // address with bBroadcast, else to szIP). A write its manager has given up on (m_pWriteTicket) is
@@ -101,6 +102,11 @@ protected:
     void OnRequestFailed(UINT nMessage) override;
     // A new operation: the read slot takes the first answer again, and no write is confirmed yet.
     void OnOperationStarting() override;
+
+private:
+    // A request's handler has its send result (m_bSendResult): the request's end is made known, and one
+    // that sent nothing releases the manager's wait on evWait at once.
+    void EndRequest(CEvent& evWait);
 };
 
 // The timer procedure: finds the worker of the timer id and gives it the tick; an unknown id is ignored.

@@ -62,6 +62,7 @@ ZevlinInfo CZevlinStm32FinderThread::GetReadSlot() {
 void CZevlinStm32FinderThread::OnThreadSendNewIP(WPARAM wParam, CThreadParam& lParam) {
     std::unique_ptr<Stm32ThreadParams> block = TakeBlock(this, wParam, lParam);
     if (!block) return;
+    BeginRequest(block->nRequestId);
     const HandledWriteTicket ticket(this, *block);
     const CString szTargetIP = block->szTargetIP;
     const CString szTargetMAC = block->szTargetMAC;
@@ -71,11 +72,13 @@ void CZevlinStm32FinderThread::OnThreadSendNewIP(WPARAM wParam, CThreadParam& lP
     m_szSentTargetIP = szTargetIP;
     m_szSentTargetMAC = szTargetMAC;
     m_bSendResult = SendNewIP(szTargetIP, szTargetMAC, szNewIP);
+    EndRequest(m_evWriteConfirmed);
 }
 
 void CZevlinStm32FinderThread::OnThreadSendConfigFromIni(WPARAM wParam, CThreadParam& lParam) {
     std::unique_ptr<Stm32ThreadParams> block = TakeBlock(this, wParam, lParam);
     if (!block) return;
+    BeginRequest(block->nRequestId);
     const HandledWriteTicket ticket(this, *block);
     const CString szTargetIP = block->szTargetIP;
     const CString szTargetMAC = block->szTargetMAC;
@@ -85,11 +88,13 @@ void CZevlinStm32FinderThread::OnThreadSendConfigFromIni(WPARAM wParam, CThreadP
     m_szSentTargetIP = szTargetIP;
     m_szSentTargetMAC = szTargetMAC;
     m_bSendResult = SendConfigFromIni(szIniFile, szTargetIP, szTargetMAC, nullptr);
+    EndRequest(m_evWriteConfirmed);
 }
 
 void CZevlinStm32FinderThread::OnThreadWriteSettings(WPARAM wParam, CThreadParam& lParam) {
     std::unique_ptr<Stm32ThreadParams> block = TakeBlock(this, wParam, lParam);
     if (!block) return;
+    BeginRequest(block->nRequestId);
     const HandledWriteTicket ticket(this, *block);
     const CString szTargetIP = block->szTargetIP;
     const CString szTargetMAC = block->szTargetMAC;
@@ -101,11 +106,13 @@ void CZevlinStm32FinderThread::OnThreadWriteSettings(WPARAM wParam, CThreadParam
     m_szSentTargetIP = szTargetIP;
     m_szSentTargetMAC = szTargetMAC;
     m_bSendResult = SendWritePacket(&rec, szTargetIP, szTargetMAC, 1);
+    EndRequest(m_evWriteConfirmed);
 }
 
 void CZevlinStm32FinderThread::OnThreadReadSettings(WPARAM wParam, CThreadParam& lParam) {
     std::unique_ptr<Stm32ThreadParams> block = TakeBlock(this, wParam, lParam);
     if (!block) return;
+    BeginRequest(block->nRequestId);
     const CString szTargetIP = block->szTargetIP;
     const CString szTargetMAC = block->szTargetMAC;
     block.reset();
@@ -113,6 +120,14 @@ void CZevlinStm32FinderThread::OnThreadReadSettings(WPARAM wParam, CThreadParam&
     m_evReadAnswered.ResetEvent();
     ClearReadSlot();
     m_bSendResult = SendReadRequest(szTargetIP, szTargetMAC);
+    EndRequest(m_evReadAnswered);
+}
+
+void CZevlinStm32FinderThread::EndRequest(CEvent& evWait) {
+    PublishRequestEnd();
+    // Nothing went out (a text that does not parse, a file refused, no interface, no port that could send):
+    // no confirmation, answer or tick will come, so the failure is told now instead of when the wait runs out.
+    if (!m_bSendResult) evWait.SetEvent();
 }
 
 int CZevlinStm32FinderThread::SendNewIP(const CString& szIP, const CString& szMAC, const CString& szNewIP) {
@@ -147,8 +162,8 @@ int CZevlinStm32FinderThread::SendWritePacket(sZevSet* pRec, const CString& szIP
         return send();
     });
     if (!bRan) {
-        WriteLnWarnToLog(L"CZevlinStm32FinderThread::SendWritePacket() - the write to %s came after its wait had run out and "
-                         L"was given up: nothing is sent",
+        WriteLnWarnToLog(L"CZevlinStm32FinderThread::SendWritePacket() - zapis do %s se dostal na radu az po vyprseni cekani, "
+                         L"byl zrusen a nic se neposila!",
                          szIP);
     }
     return result;

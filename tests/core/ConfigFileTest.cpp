@@ -87,11 +87,11 @@ TEST_F(ConfigFile, OnlyRegularFilesOfAtMostAMegabyteAreRead) {
         const wchar_t* reason;
     };
     const Case cases[] = {
-        {W(m_dir.File("fifo.ini")), 0, L"it is no regular file"},
-        {W(m_dir.File("zero.ini")), 0, L"it is no regular file"},
-        {W(m_dir.Path()), 0, L"it is no regular file"},
-        {Write(head + bound.substr(head.size() - 1), "over.ini"), 0, L"it is larger than 1048576 bytes"},
-        {W(m_dir.File("missing.ini")), 0, L"it cannot be opened (error 2)"},
+        {W(m_dir.File("fifo.ini")), 0, L"neni to obycejny soubor"},
+        {W(m_dir.File("zero.ini")), 0, L"neni to obycejny soubor"},
+        {W(m_dir.Path()), 0, L"neni to obycejny soubor"},
+        {Write(head + bound.substr(head.size() - 1), "over.ini"), 0, L"je vetsi nez 1048576 B"},
+        {W(m_dir.File("missing.ini")), 0, L"nelze ho otevrit (Err.kod: 2)"},
         {Write(head + bound.substr(head.size()), "edge.ini"), 1, L""},
     };
     for (const Case& c : cases) {

@@ -176,11 +176,11 @@ TEST_F(LogFilesTest, ALogIniThatIsNoFileToReadIsIgnoredAndTheLogSaysWhy) {
     // Before, a FIFO held the start for good, and a link to /dev/zero took all memory and ended it.
     const std::string ini = m_dir.File("log.ini");
     const std::pair<std::function<void()>, std::string> cases[] = {
-        {[&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0); }, "it is no regular file"},
-        {[&] { std::filesystem::create_symlink("/dev/zero", ini); }, "it is no regular file"},
-        {[&] { std::filesystem::create_directory(ini); }, "it is no regular file"},
+        {[&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0); }, "neni to obycejny soubor"},
+        {[&] { std::filesystem::create_symlink("/dev/zero", ini); }, "neni to obycejny soubor"},
+        {[&] { std::filesystem::create_directory(ini); }, "neni to obycejny soubor"},
         {[&] { m_dir.Write("log.ini", "DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=0\n" + std::string(1 << 20, '#')); },
-         "it is larger than 1048576 bytes"},
+         "je vetsi nez 1048576 B"},
     };
     for (const auto& [make, reason] : cases) {
         make();
@@ -191,7 +191,7 @@ TEST_F(LogFilesTest, ALogIniThatIsNoFileToReadIsIgnoredAndTheLogSaysWhy) {
         EXPECT_EQ(log->m_sLogIni.bDeleteOldLogFiles, 0) << reason;
         EXPECT_TRUE(m_dir.Exists("zfprog.log") && m_dir.Exists("zfprog.bak")) << reason;
         EXPECT_NE(said.find("[Warning]"), std::string::npos) << said;
-        EXPECT_NE(said.find("] CSysOut::CSysOut() - \"" + ini + "\" is ignored, the logger keeps its defaults: " + reason + "\n"),
+        EXPECT_NE(said.find("] CSysOut::CSysOut() - soubor \"" + ini + "\" se ignoruje, logger zustava u vychozich nastaveni: " + reason + "\n"),
                   std::string::npos)
             << said;
         std::filesystem::remove(ini);

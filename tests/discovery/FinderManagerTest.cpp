@@ -18,9 +18,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -303,7 +305,7 @@ TEST_F(FinderManagerNet, Stm32NewIPIsWrittenAndCountsAsDoneWhenSent) {
     EXPECT_EQ(SimLogEntries(log, "EV", "stm32-write").size(), 2u);
     EXPECT_EQ(mgr.LastWriteConfirmed(), 0);  // done, but the user must not hear that the unit took it
 
-    // A new address that is not valid: nothing sent, the wait runs out.
+    // A new address that is not valid: nothing sent, the failure is told at once.
     const size_t before = Received(log, "ZEVPC2UN").size();
     EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.10", kMac10W, L"10.77.1.300"), 0);
     EXPECT_EQ(Received(log, "ZEVPC2UN").size(), before);
@@ -316,20 +318,118 @@ TEST_F(FinderManagerNet, RequestsBeforeAnySearchSendNothing) {
     RecordingNotifier notifier;
     mgr.SetNotifier(&notifier);
     zf::test::RecordingUiHooks hooks;
+    // No interface known, nothing sent: the worker knows at once, and so does the user.
     auto t0 = Clock::now();
     EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.10", kMac10W, L"10.77.1.50"), 0);
-    EXPECT_GT(SecondsSince(t0), 4.9);
-    // NetBurner: no interface known, nothing sent; the worker's message reaches the user through the
-    // notifier, on this thread.
+    EXPECT_LT(SecondsSince(t0), 1.0);
+    // NetBurner: the worker's message reaches the user through the notifier, on this thread.
     t0 = Clock::now();
     EXPECT_EQ(mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-F4-01-02-03", L"10.77.1.60"), 0);
-    EXPECT_LT(SecondsSince(t0), 2.0);
+    EXPECT_LT(SecondsSince(t0), 1.0);
     ASSERT_EQ(notifier.texts.size(), 1u);
     EXPECT_EQ(notifier.texts[0], L"Can't send basic configuration through NBurn technology, isn't another running?");
     EXPECT_EQ(notifier.caption, L"ZevlinFinder");
     EXPECT_EQ(notifier.threads[0], std::this_thread::get_id());
     EXPECT_TRUE(SimLogEntries(log, "RX").empty());
     EXPECT_EQ(hooks.waits, 2);  // each send waits through the user interface's hooks
+}
+
+// Every request that fails before anything goes out returns its failure as soon as the worker knows it,
+// not after the wait a unit's answer would get (5 s, 6 s for a NetBurner unit): before any search (no
+// interface), with texts that do not parse, with configuration files that are refused, and with another
+// program on the port (no socket can be made). Nothing reaches the units.
+TEST_F(FinderManagerNet, AFailureKnownBeforeAnythingGoesOutIsToldAtOnce) {
+    if (!Enter({"10.77.1.10", "10.77.1.20"})) return;
+    StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10, "--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03"});
+    zf::test::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0644), 0);
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
+    const auto file = [&](const std::string& name, const std::string& content) { return CString(dir.Write(name, content).c_str()); };
+    const CString missing(dir.File("missing.ini").c_str());
+    const CString fifo(dir.File("fifo.ini").c_str());
+    const CString directory(dir.Path().c_str());
+    const CString big = file("big.ini", "deviceName = Big\n" + std::string(1 << 20, '#'));
+    const CString empty = file("empty.ini", "");
+    const CString binary = file("junk.ini", junk);
+    const CString foreign = file("foreign.ini", "[General]\nlanguage = cs\nuserName = bob\npasswd = hunter2\n");
+    const CString good = file("good.ini", "deviceName = Good\n");
+    sZevSet settings = ZeroZevSet();
+    SetZevTextBytes(settings.deviceName, "Lobby");
+    settings.deviceNameFlag = 1;
+
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
+    RecordingNotifier notifier;
+    mgr.SetNotifier(&notifier);
+    const CString ip = L"10.77.1.10";
+    const CString nbIp = L"10.77.1.20";
+    const CString nbMac = L"00-03-F4-01-02-03";
+    ZevlinInfo out;
+    enum Phase { BeforeAnySearch, AfterASearch, PortTaken };
+    struct Row {
+        Phase phase;
+        const char* what;
+        std::function<int()> call;
+        bool userMessage;  // the NetBurner worker's message reaches the user
+    };
+    const Row rows[] = {
+        {BeforeAnySearch, "new IP", [&] { return mgr.SendNewIPOrDefaults(1, ip, kMac10W, L"10.77.1.50"); }, false},
+        {BeforeAnySearch, "ini", [&] { return mgr.SendConfigFromIniFile(ip, kMac10W, good); }, false},
+        {BeforeAnySearch, "settings", [&] { return mgr.WriteSettings(ip, kMac10W, &settings); }, false},
+        {BeforeAnySearch, "read", [&] { return mgr.ReadSettings(ip, kMac10W, &out); }, false},
+        {BeforeAnySearch, "default configuration", [&] { return mgr.SendNewIPOrDefaults(0, nbIp, nbMac, L"192.168.1.241"); }, true},
+        {AfterASearch, "ini: missing", [&] { return mgr.SendConfigFromIniFile(ip, kMac10W, missing); }, false},
+        {AfterASearch, "ini: a FIFO", [&] { return mgr.SendConfigFromIniFile(ip, kMac10W, fifo); }, false},
+        {AfterASearch, "ini: a directory", [&] { return mgr.SendConfigFromIniFile(ip, kMac10W, directory); }, false},
+        {AfterASearch, "ini: above 1 MB", [&] { return mgr.SendConfigFromIniFile(ip, kMac10W, big); }, false},
+        {AfterASearch, "ini: empty", [&] { return mgr.SendConfigFromIniFile(ip, kMac10W, empty); }, false},
+        {AfterASearch, "ini: binary junk", [&] { return mgr.SendConfigFromIniFile(ip, kMac10W, binary); }, false},
+        {AfterASearch, "ini: another program's", [&] { return mgr.SendConfigFromIniFile(ip, kMac10W, foreign); }, false},
+        {AfterASearch, "new IP: no address", [&] { return mgr.SendNewIPOrDefaults(1, ip, kMac10W, L"10.77.1.300"); }, false},
+        {AfterASearch, "settings: a MAC that does not parse", [&] { return mgr.WriteSettings(ip, L"00:1A:2B:3C:4D:5E", &settings); }, false},
+        {AfterASearch, "read: a target that is no address", [&] { return mgr.ReadSettings(L"10.77.1", kMac10W, &out); }, false},
+        {AfterASearch, "default configuration: no address", [&] { return mgr.SendNewIPOrDefaults(0, nbIp, nbMac, L"192.168.1"); }, true},
+        {PortTaken, "new IP", [&] { return mgr.SendNewIPOrDefaults(1, ip, kMac10W, L"10.77.1.50"); }, false},
+        {PortTaken, "ini", [&] { return mgr.SendConfigFromIniFile(ip, kMac10W, good); }, false},
+        {PortTaken, "settings", [&] { return mgr.WriteSettings(ip, kMac10W, &settings); }, false},
+        {PortTaken, "read", [&] { return mgr.ReadSettings(ip, kMac10W, &out); }, false},
+        {PortTaken, "default configuration", [&] { return mgr.SendNewIPOrDefaults(0, nbIp, nbMac, L"192.168.1.241"); }, true},
+    };
+    Phase phase = BeforeAnySearch;
+    zf::test::PortHolder other;
+    size_t sentBefore = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.phase == BeforeAnySearch ? "before any search: " : row.phase == PortTaken ? "port taken: " : "") + row.what);
+        if (row.phase != phase) {
+            phase = row.phase;
+            if (phase == AfterASearch) {
+                FakeListBox list;
+                FakeCountWnd count;
+                ASSERT_EQ(mgr.FindAndFillList(3, 0, 0, &list, &count), 1);
+                ASSERT_EQ(count.text, L"2");
+                sentBefore = Received(log, "ZEVPC2UN").size() + Received(log, "BURN").size();
+            } else {
+                ASSERT_TRUE(other.Start());  // all local addresses
+            }
+        }
+        const size_t messages = notifier.texts.size();
+        testing::internal::CaptureStderr();
+        const auto t0 = Clock::now();
+        const int result = row.call();
+        const double took = SecondsSince(t0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 0) << said;
+        EXPECT_LT(took, 1.0) << said;  // the wait of a unit's answer took 5 s and more
+        EXPECT_EQ(Received(log, "ZEVPC2UN").size() + Received(log, "BURN").size(), sentBefore) << said;
+        EXPECT_EQ(notifier.texts.size(), messages + (row.userMessage ? 1 : 0));
+    }
+    EXPECT_EQ(phase, PortTaken);
+    // Then a request that goes out keeps its time: the NetBurner unit's configuration after the pause.
+    other.Stop();
+    const auto t0 = Clock::now();
+    EXPECT_EQ(mgr.SendNewIPOrDefaults(0, nbIp, nbMac, L"192.168.1.241"), 1);
+    EXPECT_GT(SecondsSince(t0), 0.9);
+    EXPECT_EQ(Received(log, "BURNW").size(), 1u);
 }
 
 TEST_F(FinderManagerNet, NetBurnerDefaultConfigurationIsBroadcastOnce) {
@@ -358,10 +458,10 @@ TEST_F(FinderManagerNet, NetBurnerDefaultConfigurationIsBroadcastOnce) {
     EXPECT_EQ(ev[0].Field("matched"), "1");
     EXPECT_TRUE(notifier.texts.empty());
 
-    // An address that is not valid: nothing sent, the manager's wait runs out, the user hears of it.
+    // An address that is not valid: nothing sent, the user hears of it at once (the pause too is cut short).
     t0 = Clock::now();
     EXPECT_EQ(mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-F4-01-02-03", L"192.168.1"), 0);
-    EXPECT_GT(SecondsSince(t0), 5.9);
+    EXPECT_LT(SecondsSince(t0), 1.0);
     EXPECT_EQ(Received(log, "BURNW").size(), 1u);
     ASSERT_EQ(notifier.texts.size(), 1u);
     EXPECT_EQ(notifier.threads[0], std::this_thread::get_id());
@@ -371,7 +471,9 @@ TEST_F(FinderManagerNet, NetBurnerDefaultConfigurationIsBroadcastOnce) {
     zf::test::PortHolder other;
     ASSERT_TRUE(other.Start(net.PcDevice(1)));  // the card's port only: the loopback's stays free
     testing::internal::CaptureStderr();
+    t0 = Clock::now();
     EXPECT_EQ(mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-F4-01-02-03", L"192.168.1.241"), 0);
+    EXPECT_LT(SecondsSince(t0), 1.0);
     const std::string out = testing::internal::GetCapturedStderr();
     ASSERT_EQ(notifier.texts.size(), 2u);
     EXPECT_EQ(notifier.texts[1], L"Can't send basic configuration through NBurn technology, isn't another running?");
@@ -498,13 +600,67 @@ TEST_F(FinderManagerNet, AnIniWriteTheWaitGaveUpOnNeverGoesOutAfterwards) {
         ASSERT_TRUE(ended);
         EXPECT_EQ(request.get(), c.result);
         // The worker, free again, sends the record or gives it up; nothing follows later.
-        const char* givenUp = "the write to 10.77.1.10 came after its wait had run out and was given up: nothing is sent";
+        const char* givenUp = "zapis do 10.77.1.10 se dostal na radu az po vyprseni cekani, byl zrusen a nic se neposila!";
         EXPECT_TRUE(zf::test::WaitUntil([&] { return Received(log, "ZEVPC2UN").size() > before || Has(capture.Text(), givenUp); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::string out = capture.Finish();
         EXPECT_EQ(Received(log, "ZEVPC2UN").size(), before + c.writes) << out;
         EXPECT_EQ(Has(out, givenUp), c.writes == 0) << out;
     }
+}
+
+// An event that an earlier operation sets while the worker has not yet come to the next request (its third
+// tick, or the failure of a request whose wait had run out) is not that request's end: its wait goes on
+// until its own end, so that a failure is never told for a request that then goes out.
+TEST_F(FinderManagerNet, AnEarlierOperationsEndDoesNotEndTheNextRequestsWait) {
+    if (!Enter({"10.77.1.10", "10.77.1.20"})) return;
+    StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10, "--nb", "ip=10.77.1.20,mac=00-03-F4-01-02-03"});
+    CZevlinFinderManager mgr(CZevlinFinderManager::kMethodAll, 0);
+    FakeListBox list;
+    ASSERT_EQ(mgr.FindAndFillList(3, 0, 0, &list, nullptr), 1);
+    CZevlinStm32FinderThread* stm32 = mgr.m_pStm32Finder->m_pStm32Thrd;
+    CZevlinNBurnFinderThread* nburn = mgr.m_pNBurnFinder->m_pNBThrd;
+    sZevSet settings = ZeroZevSet();
+    SetZevTextBytes(settings.deviceName, "Lobby");
+    settings.deviceNameFlag = 1;
+    ZevlinInfo out;
+    struct Case {
+        const char* what;
+        std::function<void()> holdWorker;  // posts a search, which waits for the logger on its first line
+        CEvent* earlierEnd;
+        std::function<int()> request;
+    };
+    const Case cases[] = {
+        {"STM32 settings", [&] { mgr.m_pStm32Finder->StartZevlinSearching(); }, &stm32->m_evWriteConfirmed,
+         [&] { return mgr.WriteSettings(L"10.77.1.10", kMac10W, &settings); }},
+        {"STM32 read", [&] { mgr.m_pStm32Finder->StartZevlinSearching(); }, &stm32->m_evReadAnswered,
+         [&] { return mgr.ReadSettings(L"10.77.1.10", kMac10W, &out); }},
+        {"NetBurner default configuration", [&] { mgr.m_pNBurnFinder->StartZevlinSearching(0, 0, 0); }, &nburn->m_evConfigSent,
+         [&] { return mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-F4-01-02-03", L"192.168.1.241"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zf::test::RecordingUiHooks hooks;
+        zf::test::StderrCapture capture;
+        std::unique_lock<CCriticalSection> logger(*CSysOut::Instance().m_pLock);
+        c.holdWorker();
+        auto request = std::async(std::launch::async, c.request);
+        // Once the request waits, the earlier operation ends while the worker is still held before it.
+        const bool waiting = zf::test::WaitUntil([&] { return hooks.waits == 1; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        c.earlierEnd->SetEvent();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        logger.unlock();
+        ASSERT_TRUE(waiting);
+        ASSERT_EQ(request.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        const int result = request.get();
+        const std::string said = capture.Finish();
+        EXPECT_EQ(result, 1) << said;
+    }
+    EXPECT_EQ(mgr.LastWriteConfirmed(), 0);  // the last was a NetBurner send
+    EXPECT_EQ(out.szIP, L"10.77.1.10");
+    EXPECT_EQ(SimLogEntries(log, "EV", "stm32-write").size(), 1u);
+    EXPECT_EQ(Received(log, "BURNW").size(), 1u);
 }
 
 // The STM32 request's sockets stay open until its third tick, 4.5 s after its send; the NetBurner default
@@ -577,7 +733,7 @@ TEST_F(FinderManagerNet, AnotherProgramOnThePortIsReported) {
 }
 
 // An STM32 new IP whose send fails on the card does not count as done because the loopback's socket
-// could be set up: nothing went out, no timer runs, the wait runs out and the request fails.
+// could be set up: nothing went out, no timer runs, and the request fails at once.
 TEST_F(FinderManagerNet, AnStm32NewIPThatOnlyTheLoopbackCouldSendFails) {
     if (!Enter({"10.77.1.10"})) return;
     StartSim({"--stm32", std::string("ip=10.77.1.10,mac=") + kMac10});
@@ -590,7 +746,7 @@ TEST_F(FinderManagerNet, AnStm32NewIPThatOnlyTheLoopbackCouldSendFails) {
     EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.10", kMac10W, L"10.77.1.50"), 0);
     const double took = SecondsSince(t0);
     const std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_GT(took, 5.0);
+    EXPECT_LT(took, 1.0);
     for (const char* line : {"CZevlinStm32FinderThread::RecreateSocketsAndUDPSend() - NetIf: 1/2 (IfaceIP: 10.77.1.1), Send to IP: "
                              "255.255.255.255, bind socketu: 1, poslano: 0",
                              "CZevlinStm32FinderThread::RecreateSocketsAndUDPSend() - NetIf: 2/2 (IfaceIP: 127.0.0.1), Send to IP: "

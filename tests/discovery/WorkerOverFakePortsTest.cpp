@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,15 +256,17 @@ TEST_F(Stm32WorkerOverFakePorts, AConfigurationFileGoesOutAsItsItemsSay) {
     Answer(kUnitIP, 0x5E, 'C');
     EXPECT_TRUE(worker->m_evWriteConfirmed.Lock(0));
 
-    // A file that is not there sends nothing and opens no port.
+    // A file that is not there sends nothing and opens no port; the failure is told at once.
     block = Block();
     block->szIniFile = CString(dir.File("missing.ini").c_str());
     const int opened = net.nOpened;
     net.sent.clear();
+    worker->m_evWriteConfirmed.ResetEvent();
     Post(WM_ZEVLIN_SEND_CONFIG_FROM_INI, CThreadParam(std::move(block)));
     EXPECT_EQ(worker->m_bSendResult, 0);
     EXPECT_TRUE(net.sent.empty());
     EXPECT_EQ(net.nOpened, opened);
+    EXPECT_TRUE(worker->m_evWriteConfirmed.Lock(0));
 }
 
 TEST_F(Stm32WorkerOverFakePorts, AWriteItsManagerGaveUpOnNeverGoesOut) {
@@ -297,8 +300,8 @@ TEST_F(Stm32WorkerOverFakePorts, AWriteItsManagerGaveUpOnNeverGoesOut) {
         EXPECT_EQ(net.nOpened, opened);
         EXPECT_EQ(worker->m_wTransactionId, id);
         EXPECT_EQ(worker->m_nTimerId, 0u);
-        EXPECT_TRUE(Has(log, "SendWritePacket() - the write to 10.0.0.9 came after its wait had run out and was given up: "
-                             "nothing is sent\n"))
+        EXPECT_TRUE(Has(log, "SendWritePacket() - zapis do 10.0.0.9 se dostal na radu az po vyprseni cekani, byl zrusen a nic "
+                             "se neposila!\n"))
             << log;
         // Handled in time, it goes out; a manager giving up later learns that it went.
         ticket = std::make_shared<Stm32WriteTicket>();
@@ -336,31 +339,50 @@ TEST_F(Stm32WorkerOverFakePorts, AReadTakesTheFirstAnswerOrEndsEmptyAtTheThirdTi
     EXPECT_EQ(worker->GetReadSlot().szIP, L"0.0.0.0");
 }
 
-TEST_F(Stm32WorkerOverFakePorts, RequestsThatCannotGoOutTouchNoPort) {
+TEST_F(Stm32WorkerOverFakePorts, RequestsThatCannotGoOutTouchNoPortAndEndAtOnce) {
+    zf::test::TempDir dir;
+    const CString emptyFile(dir.Write("empty.ini", "").c_str());
     struct Case {
         const char* what;
         bool searchFirst;
+        UINT message;
         const wchar_t* ip;
         const wchar_t* mac;
-        const wchar_t* newIP;
+        const wchar_t* newIP;  // or the configuration file
     };
     const Case cases[] = {
-        {"before any search", false, kUnitIPW, kUnitMacW, L"10.0.0.50"},
-        {"a new address with an octet of 300", true, kUnitIPW, kUnitMacW, L"10.0.0.300"},
-        {"a target that is no address", true, L"10.0.0", kUnitMacW, L"10.0.0.50"},
-        {"a MAC that does not parse", true, kUnitIPW, L"00:1A:2B:3C:4D:5E", L"10.0.0.50"},
+        {"before any search", false, WM_ZEVLIN_SEND_NEW_IP, kUnitIPW, kUnitMacW, L"10.0.0.50"},
+        {"a read before any search", false, WM_ZEVLIN_READ_SETTINGS, kUnitIPW, kUnitMacW, L""},
+        {"a new address with an octet of 300", true, WM_ZEVLIN_SEND_NEW_IP, kUnitIPW, kUnitMacW, L"10.0.0.300"},
+        {"a target that is no address", true, WM_ZEVLIN_SEND_NEW_IP, L"10.0.0", kUnitMacW, L"10.0.0.50"},
+        {"a MAC that does not parse", true, WM_ZEVLIN_SEND_NEW_IP, kUnitIPW, L"00:1A:2B:3C:4D:5E", L"10.0.0.50"},
+        {"settings for a MAC that does not parse", true, WM_ZEVLIN_WRITE_SETTINGS, kUnitIPW, L"00-1A-2B", L""},
+        {"a read of a target that is no address", true, WM_ZEVLIN_READ_SETTINGS, L"10.0.0.256", kUnitMacW, L""},
+        {"a configuration file with nothing in it", true, WM_ZEVLIN_SEND_CONFIG_FROM_INI, kUnitIPW, kUnitMacW, emptyFile.GetString()},
     };
+    std::uint32_t id = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.searchFirst) {
             Search();
             Elapse(4500);
         }
+        CEvent& released = c.message == WM_ZEVLIN_READ_SETTINGS ? worker->m_evReadAnswered : worker->m_evWriteConfirmed;
+        released.ResetEvent();
+        worker->m_bSendResult = 1;
         const int opened = net.nOpened;
-        SendNewIP(c.newIP, c.ip, c.mac);
+        auto block = Block(c.ip, c.mac);
+        block->szNewIP = c.newIP;
+        block->szIniFile = c.newIP;
+        block->nDataLen = kZevSetSize;
+        block->nRequestId = ++id;
+        Post(c.message, CThreadParam(std::move(block)));
         EXPECT_EQ(worker->m_bSendResult, 0);
         EXPECT_EQ(net.nOpened, opened);
-        EXPECT_EQ(worker->m_nTimerId, 0u);  // nothing signals: the manager's wait runs out
+        EXPECT_EQ(worker->m_nTimerId, 0u);
+        // No confirmation, answer or tick will come: the manager's wait is released now, as this request's end.
+        EXPECT_EQ(worker->m_nRequestEnded.load(), id);
+        EXPECT_TRUE(released.Lock(0));
     }
 }
 
@@ -382,11 +404,12 @@ protected:
         : WorkerOverFakePorts([](FakeNetwork& n) { return std::make_unique<Driven<CZevlinNBurnFinderThread>>(n.MakeTransport()); }) {}
 
     void Search() { Post(WM_ZEVLIN_START_SEARCHING, CThreadParam(LPARAM{0})); }
-    void SendDefaults(const wchar_t* newIP, WPARAM manager = kManager) {
+    void SendDefaults(const wchar_t* newIP, WPARAM manager = kManager, std::uint32_t nRequestId = 0) {
         auto block = std::make_unique<NBurnThreadParams>();
         block->szTargetIP = L"10.0.0.20";
         block->szTargetMAC = L"00-03-F4-01-02-03";
         block->szNewIP = newIP;
+        block->nRequestId = nRequestId;
         Post(WM_ZEVLIN_SEND_NEW_IP, CThreadParam(std::move(block)), manager);
     }
 };
@@ -421,15 +444,15 @@ TEST_F(NBurnWorkerOverFakePorts, ADefaultConfigurationGoesOutOnceFromEveryCard) 
         WPARAM manager;
         size_t sent;
         int ok;
-        bool event;          // the manager's wait ends at once
         bool userMessage;
     };
     const Case cases[] = {
-        {"after a search", true, L"192.168.1.241", kManager, 1, 1, true, false},
-        {"an address that is not valid", true, L"192.168.1", kManager, 0, 0, false, true},
-        {"before any search: no interface", false, L"192.168.1.241", kManager, 0, 0, true, true},
-        {"no manager to tell", false, L"192.168.1.241", 0, 0, 0, true, false},
+        {"after a search", true, L"192.168.1.241", kManager, 1, 1, false},
+        {"an address that is not valid", true, L"192.168.1", kManager, 0, 0, true},
+        {"before any search: no interface", false, L"192.168.1.241", kManager, 0, 0, true},
+        {"no manager to tell", false, L"192.168.1.241", 0, 0, 0, false},
     };
+    std::uint32_t id = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.searchFirst) {
@@ -440,7 +463,7 @@ TEST_F(NBurnWorkerOverFakePorts, ADefaultConfigurationGoesOutOnceFromEveryCard) 
         }
         net.sent.clear();
         worker->m_evConfigSent.ResetEvent();
-        SendDefaults(c.newIP, c.manager);
+        SendDefaults(c.newIP, c.manager, ++id);
         ASSERT_EQ(net.sent.size(), c.sent);
         if (c.sent) {
             uint8_t rec[kNBurnConfigRecordSize];
@@ -450,7 +473,9 @@ TEST_F(NBurnWorkerOverFakePorts, ADefaultConfigurationGoesOutOnceFromEveryCard) 
             EXPECT_EQ(net.sent[0].to, "255.255.255.255");
         }
         EXPECT_EQ(worker->m_bConfigSentOk, c.ok);
-        EXPECT_EQ(worker->m_evConfigSent.Lock(0) != FALSE, c.event);
+        // Sent or not (an address that is not valid included), the manager's wait ends with the request.
+        EXPECT_EQ(worker->m_nRequestEnded.load(), id);
+        EXPECT_TRUE(worker->m_evConfigSent.Lock(0));
         EXPECT_EQ(!worker->TakeUserMessage().IsEmpty(), c.userMessage);
         EXPECT_TRUE(net.OpenPorts().empty());  // the request's ports live only while it is sent
         EXPECT_EQ(worker->m_nTimerId, 0u);

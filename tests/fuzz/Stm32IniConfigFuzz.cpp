@@ -1,7 +1,8 @@
 // libFuzzer target for the configuration sent to an STM32 unit: any bytes as the key = value file, built
-// into a write record. For any file: only the login fields, the items and their flags are written, every
-// flag is 0 or 1, every text field keeps its NUL after whole UTF-8 characters, and the new address is the
-// target's or the one the file gives (flagged, in the record).
+// into a write record. For any file: it is built exactly when the judgement of the file says it would be
+// sent, and a refused one leaves record and address untouched; a built one writes only the login fields,
+// the items and their flags, every flag is 0 or 1, every text field keeps its NUL after whole UTF-8
+// characters, and the new address is the target's or the one the file gives (flagged, in the record).
 #include "discovery/stm32/Stm32IniConfig.h"
 
 #include "net/AddressText.h"
@@ -34,9 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const zf::fuzz::ScratchFile scratch("stm32ini");
     scratch.Write(data, size);
     sZevSet rec = ZeroZevSet();
-    CString newIP;
-    Check(BuildStm32WriteRecordFromIni(CString(zf::cp::DecodeUtf8(scratch.Path())), L"10.0.0.9", &rec, &newIP) == 1);
+    CString newIP = L"untouched";
+    const CString file(zf::cp::DecodeUtf8(scratch.Path()));
+    const int built = BuildStm32WriteRecordFromIni(file, L"10.0.0.9", &rec, &newIP);
+    Check(built == (JudgeStm32IniFile(file) == Stm32IniVerdict::Sendable ? 1 : 0));
     const uint8_t* bytes = ZevBytes(rec);
+    if (!built) {
+        for (int i = 0; i < kZevSetSize; ++i) Check(bytes[i] == 0);
+        Check(newIP == L"untouched");
+        return 0;
+    }
 
     // Header, target, unit information and CRC are the sender's: untouched.
     for (int i = 0; i < 80; ++i) Check(bytes[i] == 0);

@@ -12,6 +12,7 @@
 
 #include <QListWidget>
 
+#include <chrono>
 #include <map>
 #include <sys/stat.h>
 #include <string>
@@ -49,7 +50,7 @@ Bytes ExpectedWrite(const Bytes& received) {
     return w;
 }
 
-TEST(IniConfigEndToEnd, TheDialogSendsTheFileAsOneWriteAndReportsAMissingOrUnreadableFile) {
+TEST(IniConfigEndToEnd, TheDialogSendsTheFileAsOneWriteAndReportsARefusedFileAtOnce) {
     zf::test::NetNsFixture net;
     ZF_NETNS_ENTER_OR_SKIP(net);
     const std::string host = net.AddHost(1, {"10.77.1.10"});
@@ -91,16 +92,41 @@ TEST(IniConfigEndToEnd, TheDialogSendsTheFileAsOneWriteAndReportsAMissingOrUnrea
     EXPECT_EQ(taken[0].Field("result"), "taken");
     EXPECT_EQ(taken[0].Field("items"), "deviceName/ipDeviceAddress/reserved1");
 
-    // A file that is not there, or names of things that are no file to read (before, /dev/zero ended the
-    // program and a FIFO held the worker): nothing goes out, and the report comes after the wait.
+    // A file that is not there, names of things that are no file to read (before, /dev/zero ended the
+    // program and a FIFO held the worker), and files that give no setting a unit knows (before, they went
+    // out as a write that changes nothing, reported as sent): nothing goes out, and the report comes at
+    // once (before, after the manager's 5 s wait).
     ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0644), 0);
-    for (const std::string& name : {dir.File("missing.ini"), std::string("/dev/zero"), dir.File("fifo.ini"), dir.Path()}) {
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
+    const struct {
+        std::string name;
+        const char* logged;  // the worker's line on the file, or null
+    } refused[] = {
+        {dir.File("missing.ini"), nullptr},
+        {"/dev/zero", "nelze nacist, nic se neposila: neni to obycejny soubor"},
+        {dir.File("fifo.ini"), "nelze nacist, nic se neposila: neni to obycejny soubor"},
+        {dir.Path(), nullptr},
+        {dir.Write("empty.ini", ""), "neobsahuje zadne nastaveni jednotky, nic se neposila!"},
+        {dir.Write("junk.ini", junk), "neobsahuje zadne nastaveni jednotky, nic se neposila!"},
+        {dir.Write("foreign.ini", "[Window]\nwidth=800\nheight=600\nuserName = bob\n"),
+         "neobsahuje zadne nastaveni jednotky, nic se neposila!"},
+    };
+    for (const auto& [name, logged] : refused) {
         SCOPED_TRACE(name);
         dlg.GetDlgItem(IDC_EDIT_INI_FILE).SetWindowText(CString(zf::cp::DecodeUtf8(name)));
         MessageBoxRecorder boxes;
+        testing::internal::CaptureStderr();
+        const auto t0 = std::chrono::steady_clock::now();
         QTest::mouseClick(dlg.GetDlgItem(IDC_BUTTON_SEND_INI).GetWidget(), Qt::LeftButton);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const std::string stderrText = testing::internal::GetCapturedStderr();
         ASSERT_EQ(boxes.boxes.size(), 2u);
         EXPECT_EQ(Ws(boxes.boxes[1].text), L"Can't send configuration to IP 10.77.1.10! Is ini-file exist?");
+        EXPECT_LT(took, 1.0);
+        if (logged) {
+            EXPECT_NE(stderrText.find(logged), std::string::npos) << stderrText;
+        }
     }
     EXPECT_EQ(WritesReceived(log).size(), 1u);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -150,9 +150,9 @@ TEST_F(ProgramOnX, ALogIniThatIsNoFileOrTheLargestKeepCountDoesNotHoldTheStart) 
     };
     const Case cases[] = {
         {"log.ini is a FIFO", [](const TempDir& d) { ASSERT_EQ(mkfifo(d.File("log.ini").c_str(), 0644), 0); },
-         "log.ini\" is ignored, the logger keeps its defaults: it is no regular file", nullptr},
+         "log.ini\" se ignoruje, logger zustava u vychozich nastaveni: neni to obycejny soubor", nullptr},
         {"log.ini is a link to /dev/zero", [](const TempDir& d) { std::filesystem::create_symlink("/dev/zero", d.File("log.ini")); },
-         "log.ini\" is ignored, the logger keeps its defaults: it is no regular file", nullptr},
+         "log.ini\" se ignoruje, logger zustava u vychozich nastaveni: neni to obycejny soubor", nullptr},
         {"log number 1000000",
          [&](const TempDir& d) {
              d.Write("log.ini", keepAll);
@@ -190,7 +190,7 @@ TEST_F(ProgramOnX, ALogIniThatIsNoFileOrTheLargestKeepCountDoesNotHoldTheStart) 
         if (c.logged) {
             EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
             EXPECT_NE(errors.find("[Warning]"), std::string::npos) << errors;
-            EXPECT_NE(errors.find(std::string("CSysOut::CSysOut() - \"") + dir.Path() + "/" + c.logged), std::string::npos) << errors;
+            EXPECT_NE(errors.find(std::string("CSysOut::CSysOut() - soubor \"") + dir.Path() + "/" + c.logged), std::string::npos) << errors;
         } else {
             EXPECT_EQ(errors, "");
         }

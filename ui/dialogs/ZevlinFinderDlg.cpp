@@ -1,6 +1,5 @@
 #include "ui/dialogs/ZevlinFinderDlg.h"
 
-#include "core/ConfigFile.h"
 #include "core/Paths.h"
 #include "core/Registry.h"
 #include "core/SysOut.h"
@@ -41,9 +40,9 @@ ZevlinFinderDlgServices ZevlinFinderDlgServices::System() {
     s.getMyIPAddress = [](CString* ip, int* dhcp, int* link, CString* host, CString* extra) {
         return GetMyIPAddressAndLinkState(ip, dhcp, link, host, extra);
     };
-    // Something the ini send cannot read (a FIFO, a device, a file beyond any configuration) counts as no
-    // ini file, as it does for the send.
-    s.isExistingFile = [](CString path) { return IsExistingFile(path) && CanReadConfigFile(path, nullptr) ? 1 : 0; };
+    // A file the ini send refuses (one it cannot read, a FIFO, a device, a file beyond any configuration,
+    // or one that gives no setting a unit knows) counts as no ini file: the send's own judgement.
+    s.isExistingFile = [](CString path) { return JudgeStm32IniFile(path) == Stm32IniVerdict::Sendable ? 1 : 0; };
     return s;
 }
 

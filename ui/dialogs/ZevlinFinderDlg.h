@@ -24,7 +24,7 @@ struct ZevlinFinderDlgServices {
     std::function<int(CString* pszPath)> getDefaultBrowserPath;
     std::function<int(const wchar_t* pszFile, const wchar_t* pszParameters, int nWaitMs)> runProgram;
     std::function<int(CString* pszIP, int* pbnIsDHCP, int* pbOnEthernet, CString* pszHostName, CString* pszExtra)> getMyIPAddress;
-    std::function<int(CString path)> isExistingFile;  // an ini file is there to be read
+    std::function<int(CString path)> isExistingFile;  // an ini file is there that a send would not refuse
 
     static ZevlinFinderDlgServices System();
 };

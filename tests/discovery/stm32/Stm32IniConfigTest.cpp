@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -58,10 +59,12 @@ TEST(Stm32IniConfig, EachKeyFillsItsItemAndFlag) {
     const Case cases[] = {
         // Only a new address: a new-IP write (flag of ipDeviceAddress at 146).
         {"ipDeviceAddress = 192.168.1.77\n", Bytes({{142, 192}, {143, 168}, {144, 1}, {145, 77}, {146, 1}}), L"192.168.1.77"},
-        // An address that does not parse: the parser's 127.0.0.1, no flag, the unit keeps its address.
-        {"ipDeviceAddress = 192.168.1.300\n", Bytes({{142, 127}, {145, 1}}), L"10.0.0.9"},
+        // An address that does not parse: the parser's 127.0.0.1, no flag, the unit keeps its address (the
+        // file's other setting, ipMode 0 at 147 and its flag at 148, goes out).
+        {"ipDeviceAddress = 192.168.1.300\nipMode = 0\n", Bytes({{142, 127}, {145, 1}, {148, 1}}), L"10.0.0.9"},
         // Login texts: nine letters and the NUL; five two-byte letters cut to four (eight bytes).
-        {"userName = abcdefghijkl\n", Bytes({{81, 'a'}, {82, 'b'}, {83, 'c'}, {84, 'd'}, {85, 'e'}, {86, 'f'}, {87, 'g'}, {88, 'h'}, {89, 'i'}}), L"10.0.0.9"},
+        {"userName = abcdefghijkl\nipMode = 0\n",
+         Bytes({{81, 'a'}, {82, 'b'}, {83, 'c'}, {84, 'd'}, {85, 'e'}, {86, 'f'}, {87, 'g'}, {88, 'h'}, {89, 'i'}, {148, 1}}), L"10.0.0.9"},
         {"newPasswd = \xC4\x9B\xC5\xA1\xC4\x8D\xC5\x99\xC5\xBE\n",
          Bytes({{111, 0xC4}, {112, 0x9B}, {113, 0xC5}, {114, 0xA1}, {115, 0xC4}, {116, 0x8D}, {117, 0xC5}, {118, 0x99}}), L"10.0.0.9"},
         {"passwdNeeded = 1\npasswd = pw\n", Bytes({{80, 1}, {91, 'p'}, {92, 'w'}}), L"10.0.0.9"},
@@ -78,7 +81,8 @@ TEST(Stm32IniConfig, EachKeyFillsItsItemAndFlag) {
         // The serial items without a key in older files have keys as well.
         {"dataParity0 = 2\nstopBits1 = 1\n", Bytes({{307, 2}, {308, 1}, {313, 1}, {314, 1}}), L"10.0.0.9"},
         // A dump's comment and unit-information lines match no key.
-        {"# IP SETTINGS\nmanufacturer = Druvo\nunitName = SeriConv\n", Bytes({}), L"10.0.0.9"},
+        {"# IP SETTINGS\nmanufacturer = Druvo\nunitName = SeriConv\ndeviceName = Hall\n",
+         Bytes({{121, 'H'}, {122, 'a'}, {123, 'l'}, {124, 'l'}, {141, 1}}), L"10.0.0.9"},
     };
     for (const Case& c : cases) {
         const Built b = BuildFrom(dir, c.content);
@@ -123,9 +127,10 @@ TEST(Stm32IniConfig, NumbersBeyondTheirItemAreNotSent) {
         {"reserved1 = 1,300\n", "reserved1 = 1,300"},
     };
     for (const Case& c : cases) {
-        const Built b = BuildFrom(dir, c.content);
+        // With a setting beside it (the device name "X"), so that the file goes out.
+        const Built b = BuildFrom(dir, c.content + "deviceName = X\n");
         EXPECT_EQ(b.result, 1);
-        EXPECT_EQ(NonZeroBytes(b.rec), (std::map<int, int>{})) << c.content;
+        EXPECT_EQ(NonZeroBytes(b.rec), (std::map<int, int>{{121, 'X'}, {141, 1}})) << c.content;
         const std::string line = "CZevlinStm32FinderThread::SendConfigFromIni() - hodnota " + c.logged +
                                  " je mimo rozsah polozky, polozka se neposle!\n";
         EXPECT_NE(b.log.find(line), std::string::npos) << b.log;
@@ -157,28 +162,88 @@ TEST(Stm32IniConfig, AMissingOrUnreadableFileGivesNothing) {
     std::filesystem::create_symlink("/dev/zero", dir.File("zero.ini"));
     const std::string big = dir.Write("big.ini", "deviceName = Big\n" + std::string(1 << 20, '#'));
     const std::pair<std::string, std::string> refused[] = {
-        {dir.File("fifo.ini"), "it is no regular file"},
-        {dir.File("zero.ini"), "it is no regular file"},
-        {"/dev/urandom", "it is no regular file"},
-        {big, "it is larger than 1048576 bytes"},
+        {dir.File("fifo.ini"), "neni to obycejny soubor"},
+        {dir.File("zero.ini"), "neni to obycejny soubor"},
+        {"/dev/urandom", "neni to obycejny soubor"},
+        {big, "je vetsi nez 1048576 B"},
     };
     for (const auto& [path, reason] : refused) {
         StderrCapture capture;
         EXPECT_EQ(BuildStm32WriteRecordFromIni(W(path), L"10.0.0.9", &rec, &newIP), 0) << path;
         const std::string log = capture.Finish();
-        EXPECT_NE(log.find("] CZevlinStm32FinderThread::SendConfigFromIni() - \"" + path + "\" is not read, nothing is sent: " +
+        EXPECT_NE(log.find("] CZevlinStm32FinderThread::SendConfigFromIni() - soubor \"" + path + "\" nelze nacist, nic se neposila: " +
                            reason + "\n"),
                   std::string::npos)
             << log;
         EXPECT_EQ(NonZeroBytes(rec), (std::map<int, int>{})) << path;
         EXPECT_EQ(newIP, L"untouched");
     }
+    // The dialog's judgement of the same files, from the same place, logs nothing.
+    StderrCapture quiet;
+    EXPECT_EQ(JudgeStm32IniFile(W(dir.File("none.ini"))), Stm32IniVerdict::Missing);
+    EXPECT_EQ(JudgeStm32IniFile(W(dir.Path())), Stm32IniVerdict::Missing);  // a directory is no file
+    EXPECT_EQ(JudgeStm32IniFile(W(dir.File("Data*.ini"))), Stm32IniVerdict::Unreadable);
+    for (const auto& [path, reason] : refused) EXPECT_EQ(JudgeStm32IniFile(W(path)), Stm32IniVerdict::Unreadable) << path;
+    EXPECT_EQ(JudgeStm32IniFile(W(dir.File("Data_forWrite.ini"))), Stm32IniVerdict::Sendable);
+    EXPECT_EQ(quiet.Finish(), "");
     // A file of exactly the bound is read.
     const std::string head = "deviceName = Edge\n";
     EXPECT_EQ(BuildStm32WriteRecordFromIni(W(dir.Write("edge.ini", head + std::string((1 << 20) - head.size(), '#'))),
                                            L"10.0.0.9", &rec, &newIP),
               1);
     EXPECT_EQ(std::string(rec.deviceName), "Edge");
+}
+
+TEST(Stm32IniConfig, AFileThatGivesNoSettingIsRefusedLikeAMissingOne) {
+    TempDir dir;
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);  // NULs, '=', line feeds
+    struct Case {
+        const char* what;
+        std::string content;
+        Stm32IniVerdict verdict;
+    };
+    const Case cases[] = {
+        {"empty", "", Stm32IniVerdict::NoSetting},
+        {"comments and blank lines", "# nothing yet\r\n\r\n; nor here\n", Stm32IniVerdict::NoSetting},
+        {"binary junk", junk, Stm32IniVerdict::NoSetting},
+        {"another program's file",
+         "[General]\nGeometry=@ByteArray(\\x1\\xd9)\nlanguage = cs\nuserName = bob\npasswd = hunter2\n",
+         Stm32IniVerdict::NoSetting},
+        {"a dump's unit information only", "# IP SETTINGS\nmanufacturer = Druvo\nunitName = SeriConv\n", Stm32IniVerdict::NoSetting},
+        {"values no item takes", "ipDeviceAddress = 192.168.1.300\nlistenPort0 = abc\nmacAddress = 00:1A\n",
+         Stm32IniVerdict::NoSetting},
+        {"a value beyond its item", "listenPort0 = 70000\n", Stm32IniVerdict::NoSetting},
+        // What the unit takes as a setting: any item with a valid value, or a change of its login.
+        {"an empty device name", "deviceName =\n", Stm32IniVerdict::Sendable},
+        {"a new password", "newPasswd = secret\n", Stm32IniVerdict::Sendable},
+        {"a new user name", "newUserName = eva\n", Stm32IniVerdict::Sendable},
+        {"password protection off", "passwdNeeded = 0\n", Stm32IniVerdict::Sendable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CString file = W(dir.Write("config.ini", c.content));
+        sZevSet rec;
+        std::memset(ZevBytes(rec), 0xA5, kZevSetSize);
+        const sZevSet before = rec;
+        CString newIP = L"untouched";
+        StderrCapture capture;
+        const int result = BuildStm32WriteRecordFromIni(file, L"10.0.0.9", &rec, &newIP);
+        const std::string log = capture.Finish();
+        EXPECT_EQ(JudgeStm32IniFile(file), c.verdict);
+        if (c.verdict == Stm32IniVerdict::Sendable) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(newIP, L"10.0.0.9");
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(std::memcmp(&rec, &before, kZevSetSize), 0);  // nothing written
+        EXPECT_EQ(newIP, L"untouched");
+        const std::string line = "CZevlinStm32FinderThread::SendConfigFromIni() - soubor \"" + dir.File("config.ini") +
+                                 "\" neobsahuje zadne nastaveni jednotky, nic se neposila!\n";
+        EXPECT_NE(log.find("[Warning]"), std::string::npos) << log;
+        EXPECT_EQ(log.size() - log.find(line), line.size()) << log;  // the last line
+    }
 }
 
 // An answer with items of every section flagged.
