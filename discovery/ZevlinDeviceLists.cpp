@@ -16,8 +16,8 @@ int CZevlinDeviceLists::AddToList(ZevlinInfo info) {
     if (m_lstZevlinList.size() >= static_cast<size_t>(kMaxList1Records)) {
         if (!m_bList1FullReported) {
             m_bList1FullReported = true;
-            WriteLnWarnToLog(L"CZevlinDeviceLists::AddToList() - list 1 holds %i records, the most one search keeps: "
-                             L"further answers of this search are not listed",
+            WriteLnWarnToLog(L"CZevlinDeviceLists::AddToList() - seznam 1 ma %i zaznamu, vic jedno hledani neuklada: "
+                             L"dalsi odpovedi tohoto hledani se do seznamu nedostanou",
                              kMaxList1Records);
         }
         return -1;

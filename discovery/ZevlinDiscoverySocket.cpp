@@ -41,8 +41,8 @@ bool CZevlinDiscoverySocket::OpenForDiscovery(const INTERFACE_INFO* pIface, cons
     if (!SetSockOpt(SO_BROADCAST, &on, sizeof(on))) return false;
     SetReceiveBufferSize(kReceiveQueueBytes);  // best effort
     if (bBroadcastDeaf) {
-        WriteLnWarnToLog(L"%s::%s() - the system refused to tie the socket to device %hs, so it is bound to %hs: "
-                         L"replies sent by broadcast cannot be received on it",
+        WriteLnWarnToLog(L"%s::%s() - system odmitl svazat socket se zarizenim %hs, je proto svazan s adresou %hs: "
+                         L"odpovedi poslane broadcastem na nem nelze prijmout",
                          pszClass, pszClass, pIface->szName, pIface->AddressText());
     }
     return true;

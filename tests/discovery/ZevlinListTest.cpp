@@ -364,8 +364,8 @@ TEST(ZevlinList, List1KeepsABoundedNumberOfRecords) {
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(lists.GetList1Count(), CZevlinDeviceLists::kMaxList1Records);
     const std::string warning = "[Warning]";
-    const std::string text = "CZevlinDeviceLists::AddToList() - list 1 holds 20000 records, the most one search keeps: "
-                             "further answers of this search are not listed\n";
+    const std::string text = "CZevlinDeviceLists::AddToList() - seznam 1 ma 20000 zaznamu, vic jedno hledani neuklada: "
+                             "dalsi odpovedi tohoto hledani se do seznamu nedostanou\n";
     EXPECT_EQ(log.rfind(warning, 0), 0u) << log;
     EXPECT_TRUE(log.ends_with(text)) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
