@@ -395,6 +395,7 @@ TEST_F(MainDialogTest, NewIPThatNoUnitCanHaveIsRefusedBeforeAnything) {
         {{"", "", "", ""}, L"The new IP address ... is not complete: fill in all four fields."},
         {{"10", "71", "", "5"}, L"The new IP address 10.71..5 is not complete: fill in all four fields."},
         {{"10", "71", "0", "300"}, L"The new IP address 10.71.0.300 is not valid: each of its four numbers must be from 0 to 255."},
+        {{"10", "71", "0", "256"}, L"The new IP address 10.71.0.256 is not valid: each of its four numbers must be from 0 to 255."},
         {{"999", "1", "1", "1"}, L"The new IP address 999.1.1.1 is not valid: each of its four numbers must be from 0 to 255."},
         {{"0", "0", "0", "0"}, L"The new IP address 0.0.0.0 can't be given to a unit: addresses 0.x.x.x are not unit addresses."},
         {{"0", "10", "20", "30"}, L"The new IP address 0.10.20.30 can't be given to a unit: addresses 0.x.x.x are not unit addresses."},
