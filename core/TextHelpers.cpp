@@ -322,25 +322,38 @@ CString TrimTrailingLineBreaks(CString text) {
     return text;
 }
 
+namespace {
+
+bool NeedsShowing(wchar_t c) { return (c >= 0 && c < 0x20) || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+
+} // namespace
+
 CString ShowControlChars(const CString& text) {
-    auto needsEscape = [](wchar_t c) {
-        return (c >= 0 && c < 0x20) || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-    };
     const std::wstring& in = text.str();
-    if (std::none_of(in.begin(), in.end(), needsEscape)) return text;
-    std::wstring out;
-    out.reserve(in.size() + 16);
-    for (const wchar_t c : in) {
-        if (!needsEscape(c)) {
-            out.push_back(c);
+    if (std::none_of(in.begin(), in.end(), NeedsShowing)) return text;
+    std::wstring out = in;
+    ShowControlCharsFrom(out, 0);
+    return CString(std::move(out));
+}
+
+void ShowControlCharsFrom(std::wstring& text, size_t from) {
+    if (from >= text.size()) return;
+    const auto first = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), NeedsShowing);
+    if (first == text.end()) return;
+    const size_t at = static_cast<size_t>(first - text.begin());
+    const std::wstring rest = text.substr(at);
+    text.resize(at);
+    text.reserve(at + rest.size() + 16);
+    for (const wchar_t c : rest) {
+        if (!NeedsShowing(c)) {
+            text.push_back(c);
             continue;
         }
         const unsigned v = static_cast<unsigned>(c);
-        out += v > 0xFF ? L"\\u" : L"\\x";
+        text += v > 0xFF ? L"\\u" : L"\\x";
         for (int shift = v > 0xFF ? 12 : 4; shift >= 0; shift -= 4)
-            out.push_back(static_cast<wchar_t>(HexDigitChar(static_cast<int>((v >> shift) & 0xF))));
+            text.push_back(static_cast<wchar_t>(HexDigitChar(static_cast<int>((v >> shift) & 0xF))));
     }
-    return CString(std::move(out));
 }
 
 CString SecondsToText(int seconds, int millis, BOOL trim) {

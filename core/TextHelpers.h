@@ -81,6 +81,9 @@ CString SecondsToText(int seconds, int millis, BOOL trim);
 // "\uNNNN", so that no received text can break a log line or begin a forged one. Other characters, the
 // backslash among them, stay as they are.
 CString ShowControlChars(const CString& text);
+// The same in place, for a text being put together: the characters from `from` on (none when `from` is past
+// the end) shown as ShowControlChars shows them. Costs one look at them when there is nothing to show.
+void ShowControlCharsFrom(std::wstring& text, size_t from);
 
 // Rows firstRow .. firstRow + rowCount - 1 (0-based, split at "\n", a CR before the LF dropped) joined
 // with "\n" into *rows (may be null). Always returns 1.

@@ -1,6 +1,7 @@
 #include "discovery/ZevlinList.h"
 
 #include "core/TextConversion.h"
+#include "core/TextHelpers.h"
 #include "net/AddressText.h"
 #include "net/DeviceTypes.h"
 
@@ -56,11 +57,13 @@ void ApplyOrder(ZevlinList& list, const std::vector<size_t>& order) {
 }
 
 // Appends a text as "%-<width>s" shows it: up to its first NUL, blanks after it up to the width, a longer
-// text whole.
+// text whole; its control characters shown as "\xNN" (ShowControlChars), so that a unit's text can't break
+// its line or draw in it.
 void AppendTextPadded(std::wstring& out, const CString& text, size_t width) {
-    const std::wstring_view shown(text.c_str());
-    out += shown;
-    if (shown.size() < width) out.append(width - shown.size(), L' ');
+    const size_t start = out.size();
+    out += std::wstring_view(text.c_str());
+    ShowControlCharsFrom(out, start);
+    if (out.size() - start < width) out.append(width - (out.size() - start), L' ');
 }
 
 } // namespace
@@ -264,11 +267,12 @@ CString FormatDeviceListLine(const ZevlinInfo& rec, int bPorts) {
     line += L"  [";
     AppendTextPadded(line, rec.szPlatformName, 0);
     line += L"] ";
-    // The name column as "%s" shows it: up to a NUL (a unit's name may hold one); it is never shorter than
-    // its 9-character type name.
+    // The name column as "%s" shows it: up to a NUL (a unit's name may hold one), then with its control
+    // characters shown; it is never shorter than its 9-character type name.
     const size_t nameStart = line.size();
     AppendRecordName(line, rec, true);
     if (const size_t nul = line.find(L'\0', nameStart); nul != std::wstring::npos) line.resize(nul);
+    ShowControlCharsFrom(line, nameStart);
     if (line.size() < nameStart + 9) line.append(nameStart + 9 - line.size(), L' ');
     return CString(std::move(line));
 }

@@ -68,7 +68,9 @@ CString FormatIPAndPort(const ZevlinInfo* pRec, int bSpaced, int bNumeric);
 CString FormatRecordName(const ZevlinInfo* pRec, int bFull);
 
 // One line of the device list box: "%-15s %-17s  [%s] %-9s" of IP, MAC, platform and full name, or with
-// ports "%-19s %-17s  [%s] %-9s" with the IP-and-port text in the first column.
+// ports "%-19s %-17s  [%s] %-9s" with the IP-and-port text in the first column. Control characters in the
+// texts (a unit's name, its module's name) are shown as the log shows them ("\xNN", ShowControlChars), each
+// column counting the shown text, so that one unit is always one line.
 CString FormatDeviceListLine(const ZevlinInfo& rec, int bPorts);
 
 // Empties the list box and adds one line per record in list order, under the lock. No list box: nothing; a

@@ -128,13 +128,29 @@ TEST(System, CommandLineArguments) {
     EXPECT_EQ(GetCommandLineArg(count + 1), L"");
 }
 
+// Holds whatever nice value the runner starts the test with, and whether or not it may lower nice values:
+// a change that lowers the thread's nice value (a higher priority, or going back to one) needs CAP_SYS_NICE
+// or room under RLIMIT_NICE, and where the system refuses it the thread keeps its priority.
 TEST(System, ThreadPrioritySavedAndRestored) {
     std::thread([] {
+        const HANDLE self = GetCurrentThread();
+        // The priority the last call asked for, or the one before it when the system refused the change.
+        const auto expectSetOrRefused = [self](int wanted, int before) {
+            const int now = GetThreadPriority(self);
+            if (now == wanted) return;
+            EXPECT_EQ(now, before);
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        };
+        const int start = GetThreadPriority(self);
+        SetLastError(ERROR_SUCCESS);
         SetCurrentThreadPriority(THREAD_PRIORITY_BELOW_NORMAL, 0);
-        EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_BELOW_NORMAL);
-        SetCurrentThreadPriority(THREAD_PRIORITY_LOWEST, 0);  // saves BELOW_NORMAL
+        expectSetOrRefused(THREAD_PRIORITY_BELOW_NORMAL, start);
+        const int saved = GetThreadPriority(self);
+        SetCurrentThreadPriority(THREAD_PRIORITY_IDLE, 0);  // saves BELOW_NORMAL (or the start's, where refused)
+        EXPECT_EQ(GetThreadPriority(self), THREAD_PRIORITY_IDLE);  // the lowest priority is never refused
+        SetLastError(ERROR_SUCCESS);
         SetCurrentThreadPriority(THREAD_PRIORITY_HIGHEST, 1);  // the priority argument is ignored
-        EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_BELOW_NORMAL);
+        expectSetOrRefused(saved, THREAD_PRIORITY_IDLE);
     }).join();
 }
 

@@ -24,6 +24,13 @@ TEST(TextHelpers, ShowControlCharsEscapesWhatCouldBreakALogLine) {
     };
     for (const auto& c : cases) EXPECT_EQ(ShowControlChars(c.text), CString(c.shown)) << CStringA(c.text).GetString();
     EXPECT_EQ(ShowControlChars(CString(L"a\0b", 3)), CString(L"a\\x00b"));
+    // In place, from a position on: what comes before it stays as it is.
+    std::wstring text = L"\n[\x1B]\n";
+    ShowControlCharsFrom(text, 1);
+    EXPECT_EQ(text, L"\n[\\x1B]\\x0A");
+    ShowControlCharsFrom(text, text.size());
+    ShowControlCharsFrom(text, text.size() + 5);
+    EXPECT_EQ(text, L"\n[\\x1B]\\x0A");
 }
 
 TEST(TextHelpers, CharactersDigitsAndBytes) {

@@ -136,6 +136,42 @@ TEST(ZevlinList, ListLines) {
     EXPECT_EQ(FormatDeviceListLine(nb, 0), CString(L"192.168.100.200 00-03" + CString(L' ', 12 + 2) + L"[MOD] Halvoria "));
 }
 
+// A unit's name and its module's name show their control characters as the log does ("\xNN"), so that one
+// unit is always one line of the list and no text can draw in it; an ordinary text keeps its column.
+TEST(ZevlinList, ListLinesShowControlCharactersAsTheLogDoes) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"Hall", L"Hall"},                          // ordinary text: unchanged
+        {L"Sal \u017d-2", L"Sal \u017d-2"},          // printable beyond ASCII: unchanged
+        {L"Hall\x1B[2J", L"Hall\\x1B[2J"},           // ESC
+        {L"Hall\nB", L"Hall\\x0AB"},                 // LF
+        {L"Hall\rB", L"Hall\\x0DB"},                 // CR
+        {L"Hall\x7F", L"Hall\\x7F"},                 // DEL
+        {L"Hall\x85\x9B", L"Hall\\x85\\x9B"},        // C1: NEL, CSI
+        {L"Hall\u2028B\u2029", L"Hall\\u2028B\\u2029"},  // line and paragraph separators
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.shown);
+        ZevlinInfo stm = Converter();
+        stm.szDeviceName = c.text;
+        EXPECT_EQ(FormatDeviceListLine(stm, 0),
+                  CString(L"10.0.0.9        00-1A-2B-3C-4D-5E  [Stm32] Quorvel   [") + c.shown + L"] [FW v.2.15]");
+        EXPECT_EQ(FormatDeviceListLine(stm, 1),
+                  CString(L"10.0.0.9 :10001     00-1A-2B-3C-4D-5E  [Stm32] Quorvel   [") + c.shown + L"] [FW v.2.15]");
+
+        ZevlinInfo nb = Record(L"192.168.1.20", L"00-03-F4-01-02-03", L"");
+        nb.szPlatformName = c.text;
+        nb.nUnitType = 2;
+        EXPECT_EQ(FormatDeviceListLine(nb, 0), CString(L"192.168.1.20    00-03-F4-01-02-03  [") + c.shown + L"] Quorvel  ");
+    }
+    // Up to a NUL, as before; what follows it is not shown.
+    ZevlinInfo stm = Converter();
+    stm.szDeviceName = CString(L"Ha\nll\0\x1B", 7);
+    EXPECT_EQ(FormatDeviceListLine(stm, 0), CString(L"10.0.0.9        00-1A-2B-3C-4D-5E  [Stm32] Quorvel   [Ha\\x0All"));
+}
+
 TEST(ZevlinList, SortIsTextualAndStable) {
     ZevlinList list = {Record(L"10.0.0.9", L"A", L"nine"), Record(L"10.0.0.10", L"B", L"ten-1"),
                        Record(L"10.0.0.100", L"C", L"hundred"), Record(L"10.0.0.10", L"D", L"ten-2"),

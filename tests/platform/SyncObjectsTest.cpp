@@ -6,9 +6,11 @@
 #include "support/ProcessProbe.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -220,18 +222,79 @@ TEST(ThreadHelpers, TickCountCanBeFixedAndWrapsIn32Bits) {
     EXPECT_EQ(GetTickCount64(), 0x100000100ULL);
 }
 
+// The calling thread's own nice value.
+int OwnNice() {
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(GetCurrentThreadId()));
+    EXPECT_EQ(errno, 0);
+    return nice;
+}
+
+// The tests hold whatever nice value the runner starts them with (a busy machine may run the suite under
+// "nice -n 19") and whether or not it may lower nice values: raising a thread's nice value is always
+// allowed, lowering it needs CAP_SYS_NICE or room under RLIMIT_NICE, and where the system refuses, the
+// thread keeps its priority. Each part runs on a thread of its own, which starts at the runner's value.
 TEST(ThreadHelpers, PriorityMapsToTheThreadsOwnNiceValue) {
-    // In a thread of its own: lowering a priority may not be reversible without privileges.
+    const int mainPriority = GetThreadPriority(GetCurrentThread());
+    ASSERT_NE(mainPriority, THREAD_PRIORITY_ERROR_RETURN);
+
+    // Every nice value reads as the nearest level, from the thread's own value up.
     std::thread([] {
-        EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
-        ASSERT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST));
-        EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_LOWEST);
-        ASSERT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE));
+        const struct {
+            int nice;
+            int priority;
+        } rows[] = {
+            {-20, THREAD_PRIORITY_TIME_CRITICAL}, {-16, THREAD_PRIORITY_TIME_CRITICAL}, {-12, THREAD_PRIORITY_HIGHEST},
+            {-8, THREAD_PRIORITY_HIGHEST},        {-6, THREAD_PRIORITY_ABOVE_NORMAL},    {-3, THREAD_PRIORITY_ABOVE_NORMAL},
+            {-2, THREAD_PRIORITY_NORMAL},         {0, THREAD_PRIORITY_NORMAL},           {2, THREAD_PRIORITY_NORMAL},
+            {3, THREAD_PRIORITY_BELOW_NORMAL},    {7, THREAD_PRIORITY_BELOW_NORMAL},     {8, THREAD_PRIORITY_LOWEST},
+            {14, THREAD_PRIORITY_LOWEST},         {15, THREAD_PRIORITY_IDLE},            {19, THREAD_PRIORITY_IDLE},
+        };
+        const int start = OwnNice();
+        int checked = 0;
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.nice);
+            const bool lower = r.nice < OwnNice();
+            if (::setpriority(PRIO_PROCESS, static_cast<id_t>(GetCurrentThreadId()), r.nice) != 0) {
+                EXPECT_TRUE(lower);  // only a lower value may be refused
+                continue;
+            }
+            EXPECT_EQ(GetThreadPriority(GetCurrentThread()), r.priority);
+            ++checked;
+        }
+        EXPECT_GE(checked, 1);
+        EXPECT_EQ(OwnNice(), 19) << "started at " << start;
+    }).join();
+
+    // Each level sets its nice value; a level below the thread's present one may be refused.
+    std::thread([] {
+        const struct {
+            int priority;
+            int nice;
+        } levels[] = {
+            {THREAD_PRIORITY_TIME_CRITICAL, -20}, {THREAD_PRIORITY_HIGHEST, -10}, {THREAD_PRIORITY_ABOVE_NORMAL, -5},
+            {THREAD_PRIORITY_NORMAL, 0},          {THREAD_PRIORITY_BELOW_NORMAL, 5}, {THREAD_PRIORITY_LOWEST, 10},
+            {THREAD_PRIORITY_IDLE, 19},
+        };
+        for (const auto& l : levels) {
+            SCOPED_TRACE(l.priority);
+            const int before = OwnNice();
+            if (SetThreadPriority(GetCurrentThread(), l.priority)) {
+                EXPECT_EQ(OwnNice(), l.nice);
+                EXPECT_EQ(GetThreadPriority(GetCurrentThread()), l.priority);
+            } else {
+                EXPECT_LT(l.nice, before);
+                EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+                EXPECT_EQ(OwnNice(), before);
+            }
+        }
         EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_IDLE);
         EXPECT_FALSE(SetThreadPriority(GetCurrentThread(), 7));  // not a priority level
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(OwnNice(), 19);
     }).join();
-    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);  // other threads unchanged
+
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), mainPriority);  // other threads unchanged
     EXPECT_EQ(GetThreadPriority(reinterpret_cast<HANDLE>(0x1000)), THREAD_PRIORITY_ERROR_RETURN);
 }
 

@@ -258,6 +258,7 @@ TEST_F(SettingsWindowTest, AddressFieldsKeepWhatWasTypedAndWriteRefusesWhatIsNoA
         const wchar_t* refusal;
     } refused[] = {
         {1311, {"10", "71", "0", "300"}, L"The new IP address 10.71.0.300 is not valid: each of its four numbers must be from 0 to 255."},
+        {1311, {"10", "71", "0", "256"}, L"The new IP address 10.71.0.256 is not valid: each of its four numbers must be from 0 to 255."},
         {1311, {"10", "71", "", "5"}, L"The new IP address 10.71..5 is not complete: fill in all four fields."},
         {1311, {"0", "71", "0", "5"}, L"The new IP address 0.71.0.5 can't be given to a unit: addresses 0.x.x.x are not unit addresses."},
         {1311, {"127", "0", "0", "9"},

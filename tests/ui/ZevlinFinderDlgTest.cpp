@@ -17,8 +17,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <functional>
@@ -215,6 +218,45 @@ TEST_F(MainDialogTest, FindFillsTheListAndTheCount) {
     EXPECT_TRUE(List()->updatesEnabled());
 }
 
+// A unit whose name or module's name holds control characters takes one row of the real list box, with one
+// line of text that shows them as the log does, and the row is selected and read like any other.
+TEST_F(MainDialogTest, AUnitWithControlCharactersInItsTextsTakesOneRow) {
+    Build();
+    ZevlinInfo named = MakeUnit(L"10.0.0.30", L"00-80-E1-0A-0B-0D", true);
+    named.szDeviceName = L"Hall\nFloor 2\x1B[2J\r\u2028x";
+    ZevlinInfo module = MakeUnit(L"10.0.0.40", L"00-03-F4-01-02-04", false);
+    module.szPlatformName = L"MOD\n5270\x85";
+    fake->units = {fake->units[0], named, module, fake->units[1]};
+    Find();
+    ASSERT_EQ(List()->count(), 4);
+    EXPECT_EQ(Text(IDC_STATIC_FOUND_COUNT).str(), L"4");
+    EXPECT_EQ(List()->item(1)->text().toStdWString(),
+              L"10.0.0.30       00-80-E1-0A-0B-0D  [Stm32] Quorvel   [Hall\\x0AFloor 2\\x1B[2J\\x0D\\u2028x]");
+    EXPECT_EQ(List()->item(2)->text().toStdWString(), L"10.0.0.40       00-03-F4-01-02-04  [MOD\\x0A5270\\x85] Quorvel  ");
+
+    // The height the list's own delegate gives each row, and the lines its text takes in the list's font.
+    QStyleOptionViewItem option;
+    option.initFrom(List());
+    option.font = List()->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    const auto rowHeight = [&](int row) {
+        return List()->itemDelegate()->sizeHint(option, List()->model()->index(row, 0)).height();
+    };
+    for (int row = 0; row < List()->count(); ++row) {
+        const QString text = List()->item(row)->text();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+        }));
+        EXPECT_EQ(rowHeight(row), rowHeight(0));
+        EXPECT_EQ(option.fontMetrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text).height(),
+                  option.fontMetrics.height());
+    }
+    ClickLine(List(), 1);
+    EXPECT_EQ(Text(IDC_STATIC_SELECTED).str(), L"IP: 10.0.0.30, MAC: 00-80-E1-0A-0B-0D");
+}
+
 // Every search replaces the list with exactly its lines, in order, whether it has more or fewer than the
 // last one, and the list box shows them.
 TEST_F(MainDialogTest, EachSearchShowsExactlyItsLines) {
@@ -395,6 +437,7 @@ TEST_F(MainDialogTest, NewIPThatNoUnitCanHaveIsRefusedBeforeAnything) {
         {{"", "", "", ""}, L"The new IP address ... is not complete: fill in all four fields."},
         {{"10", "71", "", "5"}, L"The new IP address 10.71..5 is not complete: fill in all four fields."},
         {{"10", "71", "0", "300"}, L"The new IP address 10.71.0.300 is not valid: each of its four numbers must be from 0 to 255."},
+        {{"10", "71", "0", "256"}, L"The new IP address 10.71.0.256 is not valid: each of its four numbers must be from 0 to 255."},
         {{"999", "1", "1", "1"}, L"The new IP address 999.1.1.1 is not valid: each of its four numbers must be from 0 to 255."},
         {{"0", "0", "0", "0"}, L"The new IP address 0.0.0.0 can't be given to a unit: addresses 0.x.x.x are not unit addresses."},
         {{"0", "10", "20", "30"}, L"The new IP address 0.10.20.30 can't be given to a unit: addresses 0.x.x.x are not unit addresses."},
