@@ -6,6 +6,7 @@
 #include "XvfbServer.h"
 
 #include "platform/PrivateNetns.h"
+#include "tools/testsupport/NetNsFixture.h"
 
 #include "ui/app/ZevlinFinderApp.h"
 
@@ -378,6 +379,65 @@ TEST_F(ProgramOnX, DuringASearchTheWindowRepaintsAndNoClickOrKeyActsThenOrLater)
     ASSERT_TRUE(x.SendKey(window, XK_Escape));
     EXPECT_EQ(WaitForChild(program.pid, seconds(20)), 0);
     program.pid = -1;
+}
+
+// The program in private networks with one simulated STM32 unit, on a private X server.
+class ProgramWithAUnitOnX : public ProgramOnX {
+protected:
+    void SetUp() override {
+        ZF_NETNS_ENTER_OR_SKIP(net);
+        const std::string host = net.AddHost(1, {"10.77.1.10"});
+        ASSERT_FALSE(host.empty()) << net.Error();
+        ASSERT_GE(net.StartSim(host, {"--stm32", "ip=10.77.1.10,name=Hall"}), 0) << net.Error();
+        StartX();
+    }
+    // The window's pixels once they differ from `before` and have stopped changing; `before` when they
+    // did not change within 5 s.
+    std::vector<unsigned long> ChangedFrom(unsigned long window, const std::vector<unsigned long>& before) {
+        std::vector<unsigned long> now = x.Capture(window);
+        for (int i = 0; i < 50 && now == before; ++i) {
+            std::this_thread::sleep_for(milliseconds(100));
+            now = x.Capture(window);
+        }
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(milliseconds(100));
+            std::vector<unsigned long> again = x.Capture(window);
+            if (again == now) break;
+            now = std::move(again);
+        }
+        return now;
+    }
+
+    zf::test::NetNsFixture net;
+};
+
+// The middle of the main dialog's first list line (in the list box at 4, 17, 425 x 114 of the template's
+// 434 x 202), and of each tab of the settings window (where the tabs lie with the test machines' fonts), as
+// fractions of the windows' sizes.
+constexpr double kLine0X = 60.0 / 434, kLine0Y = 21.0 / 202;
+constexpr double kTabX[] = {0.085, 0.255, 0.451, 0.588, 0.674}, kTabY = 0.196;
+
+TEST_F(ProgramWithAUnitOnX, TheSettingsWindowOpensAndChangesTabsWithoutAWarning) {
+    const unsigned long window = Launch();
+    ASSERT_NE(window, 0u) << Errors();
+    ASSERT_TRUE(x.SendClick(window, kFindX, kFindY));
+    const std::string searched = WaitForText(program.errFile, "StartZevlinSearchingAndWait(NBurn+Stm32)", seconds(30));
+    ASSERT_NE(searched.find("StartZevlinSearchingAndWait(NBurn+Stm32)"), std::string::npos) << searched;
+    ASSERT_TRUE(x.SendClick(window, kLine0X, kLine0Y));
+    ASSERT_TRUE(x.SendClick(window, kLine0X, kLine0Y));
+    const unsigned long settings = x.WaitForWindow("Zevlin Stm32 Settings", seconds(10));
+    ASSERT_NE(settings, 0u) << Errors();
+    // Every tab in turn, the first one last: each click shows another page.
+    std::vector<unsigned long> shown = ChangedFrom(settings, {});
+    for (int tab : {1, 2, 3, 4, 0}) {
+        ASSERT_TRUE(x.SendClick(settings, kTabX[tab], kTabY));
+        std::vector<unsigned long> now = ChangedFrom(settings, shown);
+        EXPECT_NE(now, shown) << "tab " << tab;
+        shown = std::move(now);
+    }
+    // The log shares standard error with the toolkit's warnings: none of those is there.
+    const std::string errors = Errors();
+    EXPECT_EQ(errors.find("QWidget::"), std::string::npos) << errors;
 }
 
 TEST(ApplicationObject, InitInstanceRunsTheDialogAndReturnsFalse) {
