@@ -2,9 +2,11 @@
 // a search its window keeps painting while nothing the user does acts.
 #include "ChildProcess.h"
 #include "support/TempDir.h"
+#include "WestonServer.h"
 #include "XvfbServer.h"
 
 #include "platform/PrivateNetns.h"
+#include "tools/testsupport/NetNsFixture.h"
 
 #include "ui/app/ZevlinFinderApp.h"
 
@@ -37,10 +39,12 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr const char* kMainTitle = "ZevlinFinder v.3.0.0.19";
+constexpr const char* kLsanOptions = "print_suppressions=0:suppressions=" ZF_THIRD_PARTY_LEAKS;
+using Env = std::vector<std::pair<std::string, const char*>>;
 
 // The program started with DISPLAY set to pszDisplay (null: unset) and no other display ends with status 1
-// and the one line that says there is no display.
-void ExpectEndsWithOneNoDisplayLine(const char* pszDisplay) {
+// and the one line that says there is no display and why.
+void ExpectEndsWithOneNoDisplayLine(const char* pszDisplay, const std::string& why) {
     Child c = StartChild({ZF_PROGRAM_PATH}, {{"DISPLAY", pszDisplay}, {"WAYLAND_DISPLAY", nullptr}, {"QT_QPA_PLATFORM", nullptr}});
     ASSERT_GT(c.pid, 0);
     EXPECT_EQ(WaitForChild(c.pid, seconds(20)), 1);
@@ -48,13 +52,14 @@ void ExpectEndsWithOneNoDisplayLine(const char* pszDisplay) {
     std::remove(c.errFile.c_str());
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("no display"), std::string::npos) << err;
+    EXPECT_NE(err.find("(" + why + ")"), std::string::npos) << err;
 }
 
-TEST(ProgramStart, WithoutADisplayItSaysSoAndEnds) { ExpectEndsWithOneNoDisplayLine(nullptr); }
+TEST(ProgramStart, WithoutADisplayItSaysSoAndEnds) { ExpectEndsWithOneNoDisplayLine(nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set"); }
 
 TEST(ProgramStart, AnUnreachableDisplayIsOneClearLineToo) {
     ZF_REQUIRE_PRIVATE_NETNS();  // nothing is listening on display 93 in a fresh namespace
-    ExpectEndsWithOneNoDisplayLine(":93");
+    ExpectEndsWithOneNoDisplayLine(":93", "cannot connect to the X display \":93\", WAYLAND_DISPLAY is not set");
 }
 
 TEST(ProgramStart, RunsItsDialogOffscreen) {
@@ -71,6 +76,10 @@ class ProgramOnX : public ::testing::Test {
 protected:
     void SetUp() override {
         ZF_REQUIRE_PRIVATE_NETNS();  // its manager starts the workers
+        StartX();
+    }
+    // Starts the X server, in the namespace entered; in SetUp only.
+    void StartX() {
         if (!XvfbServer::IsInstalled()) {
             if (NetNsRequired()) FAIL() << "Xvfb is not installed";
             GTEST_SKIP() << "Xvfb is not installed";
@@ -82,16 +91,17 @@ protected:
         StopChild(program.pid);
         if (!program.errFile.empty()) std::remove(program.errFile.c_str());
     }
-    // Starts the program with these arguments; its standard error to errFd, or to a file.
-    unsigned long Launch(const std::vector<std::string>& args = {}, int errFd = -1) {
+    // Starts the program with these arguments and the environment changed as given (over a session with
+    // this X display only); its standard error to errFd, or to a file. Its main window on X, or 0.
+    unsigned long Launch(const std::vector<std::string>& args = {}, int errFd = -1, const Env& env = {}) {
         std::vector<std::string> argv = {programPath};
         argv.insert(argv.end(), args.begin(), args.end());
-        program = StartChild(argv,
-                             {{"DISPLAY", x.Name().c_str()},
-                              {"QT_QPA_PLATFORM", nullptr},
-                              {"WAYLAND_DISPLAY", nullptr},
-                              {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" ZF_THIRD_PARTY_LEAKS}},
-                             errFd);
+        Env all = {{"DISPLAY", x.Name().c_str()},
+                   {"QT_QPA_PLATFORM", nullptr},
+                   {"WAYLAND_DISPLAY", nullptr},
+                   {"LSAN_OPTIONS", kLsanOptions}};
+        all.insert(all.end(), env.begin(), env.end());
+        program = StartChild(argv, all, errFd);
         const auto end = std::chrono::steady_clock::now() + seconds(30);
         while (program.pid > 0 && std::chrono::steady_clock::now() < end) {
             if (const unsigned long window = x.WaitForWindow(kMainTitle, milliseconds(200))) return window;
@@ -127,6 +137,80 @@ TEST_F(ProgramOnX, ShowsItsDialogAndEndsWithStatus0WhenItIsClosed) {
     EXPECT_EQ(WaitForChild(program.pid, seconds(20)), 0) << Errors();
     program.pid = -1;
     EXPECT_EQ(Errors(), "");
+}
+
+// A Wayland compositor beside the X server, as a Wayland session with XWayland has; the test is skipped
+// without weston (failed where every test must run). In a test body: ASSERT_NO_FATAL_FAILURE, then return
+// when skipped.
+void StartWayland(WestonServer& wayland) {
+    if (!WestonServer::IsInstalled()) {
+        if (NetNsRequired()) FAIL() << "weston is not installed";
+        GTEST_SKIP() << "weston is not installed";
+    }
+    ASSERT_TRUE(wayland.Start()) << wayland.Error();
+}
+
+// What libwayland traces on standard error (WAYLAND_DEBUG=client) when the main window is made on Wayland.
+const std::string kMainWindowOnWayland = std::string("set_title(\"") + kMainTitle + "\")";
+
+// The file's text once it holds `part`, or as it was when `limit` ran out.
+std::string WaitForText(const std::string& path, const std::string& part, milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    std::string text = ReadWholeFile(path);
+    while (text.find(part) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(milliseconds(50));
+        text = ReadWholeFile(path);
+    }
+    return text;
+}
+
+// The beginning of a long text, for a failure's message.
+std::string Beginning(const std::string& text) { return text.substr(0, 2000); }
+
+TEST_F(ProgramOnX, WhereWaylandIsThereTooItTakesXUnlessTheUserChoosesAPlatform) {
+    WestonServer wayland;
+    ASSERT_NO_FATAL_FAILURE(StartWayland(wayland));
+    if (IsSkipped()) return;
+    const Env session = {{"WAYLAND_DISPLAY", wayland.Name().c_str()},
+                         {"XDG_RUNTIME_DIR", wayland.RuntimeDir().c_str()},
+                         {"WAYLAND_DEBUG", "client"}};
+    // As a desktop starts it: the main window on X, and not one message to the compositor, which
+    // libwayland would have traced.
+    const unsigned long window = Launch({}, -1, session);
+    ASSERT_NE(window, 0u) << Beginning(Errors());
+    ASSERT_TRUE(x.CloseWindow(window));
+    EXPECT_EQ(WaitForChild(program.pid, seconds(20)), 0) << Beginning(Errors());
+    program.pid = -1;
+    EXPECT_EQ(Errors(), "");
+    std::remove(program.errFile.c_str());
+
+    // The user's own choice holds: Wayland, and nothing on X.
+    Env chosen = session;
+    chosen.insert(chosen.end(), {{"DISPLAY", x.Name().c_str()}, {"QT_QPA_PLATFORM", "wayland"}, {"LSAN_OPTIONS", kLsanOptions}});
+    program = StartChild({programPath}, chosen);
+    ASSERT_GT(program.pid, 0);
+    const std::string trace = WaitForText(program.errFile, kMainWindowOnWayland, seconds(30));
+    EXPECT_NE(trace.find(kMainWindowOnWayland), std::string::npos) << Beginning(trace);
+    EXPECT_FALSE(x.HasWindow(kMainTitle));
+}
+
+TEST(ProgramStart, WhenXCannotBeOpenedItRunsOnWayland) {
+    ZF_REQUIRE_PRIVATE_NETNS();  // nothing is listening on display 93 in a fresh namespace
+    WestonServer wayland;
+    ASSERT_NO_FATAL_FAILURE(StartWayland(wayland));
+    if (IsSkipped()) return;
+    Child c = StartChild({ZF_PROGRAM_PATH}, {{"DISPLAY", ":93"},
+                                             {"QT_QPA_PLATFORM", nullptr},
+                                             {"WAYLAND_DISPLAY", wayland.Name().c_str()},
+                                             {"XDG_RUNTIME_DIR", wayland.RuntimeDir().c_str()},
+                                             {"WAYLAND_DEBUG", "client"},
+                                             {"LSAN_OPTIONS", kLsanOptions}});
+    ASSERT_GT(c.pid, 0);
+    const std::string trace = WaitForText(c.errFile, kMainWindowOnWayland, seconds(30));
+    EXPECT_NE(trace.find(kMainWindowOnWayland), std::string::npos) << Beginning(trace);
+    EXPECT_EQ(WaitForChild(c.pid, seconds(1)), -1);  // the dialog keeps it running
+    StopChild(c.pid);
+    std::remove(c.errFile.c_str());
 }
 
 TEST_F(ProgramOnX, QtOptionsOnItsCommandLineAreNotRead) {
@@ -295,6 +379,65 @@ TEST_F(ProgramOnX, DuringASearchTheWindowRepaintsAndNoClickOrKeyActsThenOrLater)
     ASSERT_TRUE(x.SendKey(window, XK_Escape));
     EXPECT_EQ(WaitForChild(program.pid, seconds(20)), 0);
     program.pid = -1;
+}
+
+// The program in private networks with one simulated STM32 unit, on a private X server.
+class ProgramWithAUnitOnX : public ProgramOnX {
+protected:
+    void SetUp() override {
+        ZF_NETNS_ENTER_OR_SKIP(net);
+        const std::string host = net.AddHost(1, {"10.77.1.10"});
+        ASSERT_FALSE(host.empty()) << net.Error();
+        ASSERT_GE(net.StartSim(host, {"--stm32", "ip=10.77.1.10,name=Hall"}), 0) << net.Error();
+        StartX();
+    }
+    // The window's pixels once they differ from `before` and have stopped changing; `before` when they
+    // did not change within 5 s.
+    std::vector<unsigned long> ChangedFrom(unsigned long window, const std::vector<unsigned long>& before) {
+        std::vector<unsigned long> now = x.Capture(window);
+        for (int i = 0; i < 50 && now == before; ++i) {
+            std::this_thread::sleep_for(milliseconds(100));
+            now = x.Capture(window);
+        }
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(milliseconds(100));
+            std::vector<unsigned long> again = x.Capture(window);
+            if (again == now) break;
+            now = std::move(again);
+        }
+        return now;
+    }
+
+    zf::test::NetNsFixture net;
+};
+
+// The middle of the main dialog's first list line (in the list box at 4, 17, 425 x 114 of the template's
+// 434 x 202), and of each tab of the settings window (where the tabs lie with the test machines' fonts), as
+// fractions of the windows' sizes.
+constexpr double kLine0X = 60.0 / 434, kLine0Y = 21.0 / 202;
+constexpr double kTabX[] = {0.085, 0.255, 0.451, 0.588, 0.674}, kTabY = 0.196;
+
+TEST_F(ProgramWithAUnitOnX, TheSettingsWindowOpensAndChangesTabsWithoutAWarning) {
+    const unsigned long window = Launch();
+    ASSERT_NE(window, 0u) << Errors();
+    ASSERT_TRUE(x.SendClick(window, kFindX, kFindY));
+    const std::string searched = WaitForText(program.errFile, "StartZevlinSearchingAndWait(NBurn+Stm32)", seconds(30));
+    ASSERT_NE(searched.find("StartZevlinSearchingAndWait(NBurn+Stm32)"), std::string::npos) << searched;
+    ASSERT_TRUE(x.SendClick(window, kLine0X, kLine0Y));
+    ASSERT_TRUE(x.SendClick(window, kLine0X, kLine0Y));
+    const unsigned long settings = x.WaitForWindow("Zevlin Stm32 Settings", seconds(10));
+    ASSERT_NE(settings, 0u) << Errors();
+    // Every tab in turn, the first one last: each click shows another page.
+    std::vector<unsigned long> shown = ChangedFrom(settings, {});
+    for (int tab : {1, 2, 3, 4, 0}) {
+        ASSERT_TRUE(x.SendClick(settings, kTabX[tab], kTabY));
+        std::vector<unsigned long> now = ChangedFrom(settings, shown);
+        EXPECT_NE(now, shown) << "tab " << tab;
+        shown = std::move(now);
+    }
+    // The log shares standard error with the toolkit's warnings: none of those is there.
+    const std::string errors = Errors();
+    EXPECT_EQ(errors.find("QWidget::"), std::string::npos) << errors;
 }
 
 TEST(ApplicationObject, InitInstanceRunsTheDialogAndReturnsFalse) {

@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QTabBar>
+#include <QtMath>
+
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,49 @@ bool OfOneColour(const QImage& image, const QRect& rect) {
 }
 
 QImage Drawn(QWidget* w) { return w->grab().toImage(); }
+
+// The window as a screen at this scale shows it (as QT_SCALE_FACTOR gives it): each widget drawn clipped to
+// its rectangle rounded to whole device pixels.
+QImage DrawnAt(QWidget* w, qreal ratio) {
+    QImage image((QSizeF(w->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    w->render(&image);
+    return image;
+}
+
+// One side of a frame, in the window's logical coordinates: the line x = at (vertical) or y = at, from
+// `from` to `to`; inward is +1 where the frame's inside lies at greater coordinates (left, top), else -1.
+struct FrameSide {
+    const char* name;
+    bool bVertical;
+    int inward;
+    qreal at, from, to;
+};
+
+std::vector<FrameSide> SidesOf(const QRectF& r) {
+    return {{"left", true, 1, r.left(), r.top(), r.bottom()},
+            {"top", false, 1, r.top(), r.left(), r.right()},
+            {"right", true, -1, r.right(), r.top(), r.bottom()},
+            {"bottom", false, -1, r.bottom(), r.left(), r.right()}};
+}
+
+// Whether the side shows the frame's colour along its whole length (its corners left out): at each device
+// pixel along it, a pixel of that colour lies on the side's place, or up to two logical pixels inside it.
+::testing::AssertionResult Whole(const QImage& image, const FrameSide& side, QRgb colour) {
+    const qreal ratio = image.devicePixelRatio();
+    const int at = qRound(side.at * ratio), depth = qCeil(2 * ratio), corner = qCeil(3 * ratio);
+    for (int along = qRound(side.from * ratio) + corner; along < qRound(side.to * ratio) - corner; ++along) {
+        bool bFound = false;
+        for (int k = -1; k <= depth && !bFound; ++k) {
+            const int across = at + side.inward * k;
+            const QPoint p = side.bVertical ? QPoint(across, along) : QPoint(along, across);
+            bFound = image.rect().contains(p) && image.pixel(p) == colour;
+        }
+        if (!bFound) return ::testing::AssertionFailure() << side.name << " side broken at device pixel " << along;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 class SettingsLayoutTest : public SettingsWindowTest {
 protected:
@@ -160,6 +206,44 @@ TEST_F(SettingsLayoutTest, TextsLongerThanTheirFieldsShowFromTheirFirstCharacter
     QTest::keyClicks(name, " in the second floor's east wing, left cabinet");
     basic.GetDlgItem(3003).GetWidget()->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(ShowsItsStart(name, name));
+}
+
+TEST_F(SettingsLayoutTest, FramesAreWholeAtFractionalScales) {
+    // At 1.25 and 1.5 many controls begin inside a device pixel, which their parent keeps: a frame drawn
+    // there lost its left and top side.
+    Open({UnitWith(KnownAnswer("Halvoria"), kIP, 1)});
+    struct Framed {
+        QWidget* window;
+        QWidget* control;
+    };
+    std::vector<Framed> framed = {{main->GetDialog(), main->GetDlgItem(IDC_IPADDRESS_NEWIP).GetWidget()}};
+    for (int id : {1311, 1313, 1315, 1317}) framed.push_back({Window(), S().m_pageBasic.GetDlgItem(id).GetWidget()});
+    auto* tabs = Control<QTabBar>(S(), IDC_TAB_SETTINGS);
+    for (const Framed& f : framed) ASSERT_NE(f.control, nullptr);
+    for (qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        for (const Framed& f : framed) {
+            // The frame's colour: as a screen at scale 1 shows it, where the frame is whole.
+            const QRect r(f.control->mapTo(f.window, QPoint(0, 0)), f.control->size());
+            const QRgb colour = DrawnAt(f.window, 1).pixel(r.left(), r.center().y());
+            const QImage image = DrawnAt(f.window, ratio);
+            for (const FrameSide& side : SidesOf(QRectF(r.topLeft(), r.size()))) {
+                EXPECT_TRUE(Whole(image, side, colour)) << "control " << CWnd(f.control).GetDlgCtrlID();
+            }
+        }
+        // The tabs' pane: below the row of tabs, and on top beside the tabs (the selected tab opens into
+        // the pane).
+        const QPoint origin = tabs->mapTo(Window(), QPoint(0, 0));
+        const int rowBottom = origin.y() + tabs->tabRect(0).bottom() + 1;
+        const QRectF pane(origin.x(), rowBottom - 1, tabs->width(), tabs->height() - (rowBottom - 1 - origin.y()));
+        const QRgb colour = DrawnAt(Window(), 1).pixel(origin.x(), qRound(pane.center().y()));
+        const QImage image = DrawnAt(Window(), ratio);
+        for (FrameSide side : SidesOf(pane)) {
+            if (side.bVertical) side.from = rowBottom + 2;
+            else if (side.at == pane.top()) side.from = origin.x() + tabs->tabRect(tabs->count() - 1).right() + 2;
+            EXPECT_TRUE(Whole(image, side, colour)) << "tab pane";
+        }
+    }
 }
 
 } // namespace

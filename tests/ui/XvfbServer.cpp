@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
@@ -197,14 +198,22 @@ std::vector<unsigned long> XvfbServer::Capture(unsigned long window) {
     Display* d = Connection();
     if (!d) return pixels;
     IgnoreXErrors ignore(d);
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(d, window, &attributes)) return pixels;
-    XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height),
-                              AllPlanes, ZPixmap);
+    XWindowAttributes attributes, screen;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(d, window, &attributes) || !XGetWindowAttributes(d, DefaultRootWindow(d), &screen) ||
+        !XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child)) {
+        return pixels;
+    }
+    // Only the part on the screen can be read.
+    const int left = std::max(0, -x), top = std::max(0, -y);
+    const int width = std::min(attributes.width, screen.width - x) - left, height = std::min(attributes.height, screen.height - y) - top;
+    if (width <= 0 || height <= 0) return pixels;
+    XImage* image = XGetImage(d, window, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return pixels;
-    pixels.reserve(static_cast<size_t>(attributes.width) * static_cast<size_t>(attributes.height));
-    for (int row = 0; row < attributes.height; ++row) {
-        for (int col = 0; col < attributes.width; ++col) pixels.push_back(XGetPixel(image, col, row) & 0xFFFFFFul);
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) pixels.push_back(XGetPixel(image, col, row) & 0xFFFFFFul);
     }
     XDestroyImage(image);
     return pixels;

@@ -39,7 +39,8 @@ public:
     // Shows a window of one colour (0xRRGGBB) over the whole of `window` for `shown`, then takes it away
     // again, so that `window` is uncovered.
     bool CoverFor(unsigned long window, unsigned long rgb, std::chrono::milliseconds shown);
-    // The window's pixels as it shows on the screen now (0xRRGGBB, row by row); empty on failure.
+    // The window's pixels as it shows on the screen now (0xRRGGBB, row by row), of its part on the screen;
+    // empty on failure.
     std::vector<unsigned long> Capture(unsigned long window);
     // How many top-level windows are on the screen (mapped and viewable), menus and boxes included.
     int CountShownWindows();

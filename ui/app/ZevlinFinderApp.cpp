@@ -20,6 +20,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 CZevlinFinderApp theApp;
@@ -39,13 +41,34 @@ namespace {
 
 bool g_startingWindowSystem = false;
 
+bool IsSet(const char* pszName) {
+    const char* pszValue = std::getenv(pszName);
+    return pszValue && *pszValue;
+}
+
+// The one line that ends a start without a display, saying what there was to connect to. Also called from
+// inside the toolkit's fatal message, so it only writes to standard error.
+void ReportNoDisplay() {
+    std::fputs("ZevlinFinder: no display available, the dialog cannot be shown (", stderr);
+    if (IsSet("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "cannot open the platform \"%s\" that QT_QPA_PLATFORM chooses", std::getenv("QT_QPA_PLATFORM"));
+    } else if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+        std::fputs("neither DISPLAY nor WAYLAND_DISPLAY is set", stderr);
+    } else {
+        if (IsSet("DISPLAY")) std::fprintf(stderr, "cannot connect to the X display \"%s\"", std::getenv("DISPLAY"));
+        else std::fputs("DISPLAY is not set", stderr);
+        if (IsSet("WAYLAND_DISPLAY")) std::fprintf(stderr, ", cannot connect to the Wayland display \"%s\"", std::getenv("WAYLAND_DISPLAY"));
+        else std::fputs(", WAYLAND_DISPLAY is not set", stderr);
+    }
+    std::fputs(")\n", stderr);
+    std::fflush(stderr);
+}
+
 // While the windowing system starts, its complaints are collected into one line of ours.
 void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (g_startingWindowSystem) {
         if (type == QtFatalMsg) {
-            std::fprintf(stderr, "ZevlinFinder: no display available, the dialog cannot be shown (%s)\n",
-                         qgetenv("DISPLAY").isEmpty() ? "DISPLAY is not set" : "cannot connect to the display");
-            std::fflush(stderr);
+            ReportNoDisplay();
             _exit(1);
         }
         return;
@@ -57,8 +80,15 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
     }
 }
 
-bool HasDisplay() {
-    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty() || !qgetenv("QT_QPA_PLATFORM").isEmpty();
+bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
+
+// The platforms to try in turn when the user has chosen none (empty: the user's QT_QPA_PLATFORM holds). X
+// first, also where a Wayland session offers both (XWayland): the monitor switch and the placing of the
+// settings window and the message boxes over the main window need X, and a Wayland compositor places
+// windows itself. Wayland only when X cannot be opened.
+const char* PlatformsToTry() {
+    if (IsSet("QT_QPA_PLATFORM")) return "";
+    return IsSet("WAYLAND_DISPLAY") ? "xcb;wayland" : "xcb";
 }
 
 } // namespace
@@ -68,17 +98,22 @@ int ZevlinFinderMain(int argc, char** argv) {
     // (a pager that was quit), writing would raise SIGPIPE, whose default ends the process.
     std::signal(SIGPIPE, SIG_IGN);
     if (!HasDisplay()) {
-        std::fprintf(stderr, "ZevlinFinder: no display available, the dialog cannot be shown (DISPLAY is not set)\n");
+        ReportNoDisplay();
         return 1;
     }
     // The program has no command-line options: the windowing system gets the program's name only, so
-    // that none of its own options (-style, -reverse, -platform ...) act either.
+    // that none of its own options (-style, -reverse, -platform ...) act either; only the platforms
+    // chosen here are handed on that way.
     char programName[] = "ZevlinFinder";
-    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
-    int qtArgc = 1;
+    char platformOption[] = "-platform";
+    std::string platforms = PlatformsToTry();
+    std::vector<char*> qtArgv = {argc > 0 && argv[0] ? argv[0] : programName};
+    if (!platforms.empty()) qtArgv.insert(qtArgv.end(), {platformOption, platforms.data()});
+    int qtArgc = static_cast<int>(qtArgv.size());
+    qtArgv.push_back(nullptr);
     QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
     g_startingWindowSystem = true;
-    CGuardedApplication app(qtArgc, qtArgv);
+    CGuardedApplication app(qtArgc, qtArgv.data());
     g_startingWindowSystem = false;
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("ZevlinFinder"));

@@ -2,6 +2,7 @@
 
 #include "net/TypedValues.h"
 #include "ui/controls/QtText.h"
+#include "ui/controls/WholePixelFrame.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -9,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionFrame>
 #include <QStringList>
 
 IPAddressWidget::IPAddressWidget(QWidget* parent) : QFrame(parent) {
@@ -64,6 +67,16 @@ bool IPAddressWidget::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void IPAddressWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QStyleOptionFrame frame;
+    initStyleOption(&frame);
+    DrawOnWholePixels(painter, frame.rect, [&](const QRect& rect) {
+        frame.rect = rect;
+        style()->drawControl(QStyle::CE_ShapedFrame, &frame, &painter, this);
+    });
 }
 
 void IPAddressWidget::changeEvent(QEvent* event) {

@@ -33,6 +33,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;  // the frame, whole at every scale
     void changeEvent(QEvent* event) override;
 
 private:

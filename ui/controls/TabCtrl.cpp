@@ -1,11 +1,14 @@
 #include "ui/controls/TabCtrl.h"
 
 #include "ui/controls/QtText.h"
+#include "ui/controls/WholePixelFrame.h"
 
-#include <QPixmap>
-#include <algorithm>
+#include <QStyleOptionTab>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
+#include <QToolButton>
+
+#include <algorithm>
 
 TabBarWidget::TabBarWidget(QWidget* parent) : QTabBar(parent) {
     setDrawBase(false);  // the pages' frame is drawn instead
@@ -55,11 +58,7 @@ QRect TabBarWidget::DisplayRect() const {
     return QRect(0, RowHeight(), width(), height() - RowHeight()).adjusted(frame, frame, -frame, -frame);
 }
 
-void TabBarWidget::paintEvent(QPaintEvent* event) {
-    if (m_bPaintingTabRow) {  // PaintTabRow's own pass: the tabs only
-        QTabBar::paintEvent(event);
-        return;
-    }
+void TabBarWidget::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionTabWidgetFrame pane;
     pane.initFrom(this);
@@ -67,24 +66,34 @@ void TabBarWidget::paintEvent(QPaintEvent* event) {
     pane.shape = shape();
     pane.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
     pane.tabBarSize = QSize(width(), RowHeight());
-    painter.drawPrimitive(QStyle::PE_FrameTabWidget, pane);
+    DrawOnWholePixels(painter, pane.rect, [&](const QRect& rect) {
+        pane.rect = rect;
+        painter.drawPrimitive(QStyle::PE_FrameTabWidget, pane);
+    });
     PaintTabRow(painter);
 }
 
 // The style draws the selected tab on down to the bar's bottom edge, and this bar is as tall as the whole
 // control: the tab would cover the top of its page. So the tabs are drawn into their own row only, reaching
-// just over the pane's top line as a selected tab should.
-void TabBarWidget::PaintTabRow(QPainter& painter) {
+// just over the pane's top line as a selected tab should, the selected one last, over its neighbours.
+void TabBarWidget::PaintTabRow(QStylePainter& painter) {
     const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
-    const QRect row(0, 0, width(), RowHeight() + std::max(overlap, 1));
-    const qreal ratio = devicePixelRatioF();
-    QPixmap tabs(row.size() * ratio);
-    tabs.setDevicePixelRatio(ratio);
-    tabs.fill(Qt::transparent);
-    m_bPaintingTabRow = true;
-    render(&tabs, QPoint(), QRegion(row), QWidget::RenderFlags());
-    m_bPaintingTabRow = false;
-    painter.drawPixmap(row.topLeft(), tabs);
+    QRegion row(0, 0, width(), RowHeight() + std::max(overlap, 1));
+    // The scroll buttons of a row too long for the bar draw themselves; no tab shows through them.
+    for (const QToolButton* button : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (button->isVisible()) row -= button->geometry();
+    }
+    painter.setClipRegion(row);
+    const auto paintTab = [&](int index) {
+        QStyleOptionTab tab;
+        initStyleOption(&tab, index);
+        if (!(tab.state & QStyle::State_Enabled)) tab.palette.setCurrentColorGroup(QPalette::Disabled);
+        painter.drawControl(QStyle::CE_TabBarTab, tab);
+    };
+    for (int i = 0; i < count(); ++i) {
+        if (i != currentIndex() && isTabVisible(i)) paintTab(i);
+    }
+    if (currentIndex() >= 0) paintTab(currentIndex());
 }
 
 QRect CTabCtrl::GetDisplayRect() const { return Tabs(m_widget) ? Tabs(m_widget)->DisplayRect() : QRect(); }

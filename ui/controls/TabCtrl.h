@@ -7,6 +7,8 @@
 
 #include <QTabBar>
 
+class QStylePainter;
+
 class CTabCtrl : public CWnd {
 public:
     CTabCtrl() = default;
@@ -34,7 +36,5 @@ protected:
 
 private:
     int RowHeight() const;
-    void PaintTabRow(QPainter& painter);
-
-    bool m_bPaintingTabRow = false;
+    void PaintTabRow(QStylePainter& painter);
 };
