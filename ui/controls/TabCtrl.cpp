@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
+#include <QWheelEvent>
 
 TabBarWidget::TabBarWidget(QWidget* parent) : QTabBar(parent) {
     setDrawBase(false);  // the pages' frame is drawn instead
@@ -54,6 +55,8 @@ QRect TabBarWidget::DisplayRect() const {
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 1;
     return QRect(0, RowHeight(), width(), height() - RowHeight()).adjusted(frame, frame, -frame, -frame);
 }
+
+void TabBarWidget::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 void TabBarWidget::paintEvent(QPaintEvent* event) {
     if (m_bPaintingTabRow) {  // PaintTabRow's own pass: the tabs only
