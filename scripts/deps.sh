@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing (python3-astral: an
-# independent sun-times computation the tests compare with; clang and its runtime: the fuzz targets; weston
-# and qt6-wayland: the program on a Wayland display).
+# independent sun-times computation the tests compare with; clang and its runtime: the fuzz targets; openbox,
+# weston and qt6-wayland: the window tests' window manager on X and their Wayland compositor).
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libgtest-dev qt6-base-dev libcurl4-openssl-dev zlib1g-dev
       locales-all fonts-liberation iproute2 util-linux xvfb python3-astral clang libclang-rt-14-dev libxext-dev
-      weston qt6-wayland)
+      openbox weston qt6-wayland)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -12,7 +12,8 @@ extern char** environ;
 
 namespace zf::test {
 
-Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& env, int errFd) {
+Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& env, int errFd,
+                 bool outputToo) {
     std::vector<std::string> envStore;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
@@ -41,11 +42,19 @@ Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pa
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (outputToo) {
+        posix_spawn_file_actions_adddup2(&actions, errFd, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
     if (posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     if (fileFd >= 0) close(fileFd);
     return child;
+}
+
+Child StartOwnTests(const std::string& filter, const std::vector<std::pair<std::string, const char*>>& env) {
+    return StartChild({"/proc/self/exe", "--gtest_filter=" + filter}, env, -1, true);
 }
 
 int WaitForChild(pid_t pid, std::chrono::milliseconds limit) {

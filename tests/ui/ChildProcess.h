@@ -15,10 +15,16 @@ struct Child {
 };
 
 // Starts `argv` with the environment changed as given (a value of nullptr removes the variable). Its
-// standard output goes to /dev/null; its standard error to `errFd` when that is 0 or more, else to a
-// new temporary file (Child::errFile). Descriptors without close-on-exec are inherited.
+// standard output goes to /dev/null, or with its standard error when `outputToo`; its standard error to
+// `errFd` when that is 0 or more, else to a new temporary file (Child::errFile). Descriptors without
+// close-on-exec are inherited.
 Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& env,
-                 int errFd = -1);
+                 int errFd = -1, bool outputToo = false);
+
+// Runs tests of this test program (`filter` as for --gtest_filter) in a child with the environment changed
+// as given; what they print goes to Child::errFile. For a part of a test that needs a process of its own:
+// a window system other than the tests' offscreen one, say (one process has one).
+Child StartOwnTests(const std::string& filter, const std::vector<std::pair<std::string, const char*>>& env);
 
 // The exit status once the child ended within `limit` (128 + the signal when a signal ended it), or -1
 // when it still runs.

@@ -79,12 +79,12 @@ protected:
         StartX();
     }
     // Starts the X server, in the namespace entered; in SetUp only.
-    void StartX() {
+    void StartX(int width = 1024, int height = 600) {
         if (!XvfbServer::IsInstalled()) {
             if (NetNsRequired()) FAIL() << "Xvfb is not installed";
             GTEST_SKIP() << "Xvfb is not installed";
         }
-        ASSERT_TRUE(x.Start()) << x.Error();
+        ASSERT_TRUE(x.Start(width, height)) << x.Error();
     }
     void TearDown() override {
         CloseLog();
@@ -389,7 +389,7 @@ protected:
         const std::string host = net.AddHost(1, {"10.77.1.10"});
         ASSERT_FALSE(host.empty()) << net.Error();
         ASSERT_GE(net.StartSim(host, {"--stm32", "ip=10.77.1.10,name=Hall"}), 0) << net.Error();
-        StartX();
+        StartX(1280, 1024);  // room for the whole settings window: it opens at its template's size
     }
     // The window's pixels once they differ from `before` and have stopped changing; `before` when they
     // did not change within 5 s.

@@ -134,12 +134,17 @@ TEST_F(SettingsLayoutTest, EveryPageKeepsItsTemplateSizeAndDrawsEveryTextWholeOn
         QWidget* surface = s.dialog->GetDialog();
         if (surface != Window()) ShowTab(tab++);
         ASSERT_TRUE(surface->isVisible());
-        // The window has its template's size; a page fills the tabs' display area, which has room for
-        // the page's template, and is looked at in the size of that.
+        // The window has its template's size, and so has the surface of its controls, which fills it; a
+        // page fills the tabs' display area, which has room for the page's template, and is looked at in
+        // the size of that.
         const QSize templateSize = s.dialog->MapDialogRect(0, 0, s.cx, s.cy).size();
         if (surface == Window()) {
             EXPECT_EQ(surface->size(), templateSize);
+            QWidget* controls = s.dialog->GetClientArea();
+            EXPECT_EQ(QRect(controls->mapTo(surface, QPoint(0, 0)), controls->size()), surface->rect());
+            surface = controls;
         } else {
+            EXPECT_EQ(s.dialog->GetClientArea(), surface);
             EXPECT_GE(surface->width(), templateSize.width());
             EXPECT_GE(surface->height(), templateSize.height());
             surface->resize(templateSize);

@@ -1,5 +1,5 @@
 // The test program's main: one application object for all tests (the program's own kind), with offscreen
-// windows unless a platform was chosen.
+// windows on a desktop-sized screen (ZF_TEST_PLATFORM) unless a platform was chosen.
 #include "ui/app/GuardedApplication.h"
 #include "ui/services/QtUiHooks.h"
 
@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_QPA_PLATFORM", ZF_TEST_PLATFORM, 0);
     CGuardedApplication app(argc, argv);
     QtUiHooksRegistration hooks;
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,11 +1,13 @@
 #include "WestonServer.h"
 
+#include <QLibraryInfo>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 namespace zf::test {
@@ -13,6 +15,7 @@ namespace zf::test {
 namespace {
 constexpr const char* kWeston = "/usr/bin/weston";
 
+// Whether a client can connect to the socket yet (it may exist a moment before weston listens on it).
 bool Accepts(const std::string& socketPath) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -28,25 +31,31 @@ bool Accepts(const std::string& socketPath) {
 
 WestonServer::~WestonServer() { Stop(); }
 
-bool WestonServer::IsInstalled() { return access(kWeston, X_OK) == 0; }
+bool WestonServer::IsInstalled() {
+    const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqwayland-generic.so");
+    return access(kWeston, X_OK) == 0 && access(plugin.toLocal8Bit().constData(), R_OK) == 0;
+}
 
-bool WestonServer::Start() {
+bool WestonServer::Start(int width, int height) {
     if (!IsInstalled()) {
-        m_error = "weston is not installed";
+        m_error = "weston or Qt's Wayland platform (qt6-wayland) is not installed";
         return false;
     }
-    if (RuntimeDir().empty()) {
+    if (m_runtimeDir.Path().empty()) {
         m_error = "no runtime directory";
         return false;
     }
-    const std::string name = "zf-wayland-" + std::to_string(getpid());
-    // No configuration of the machine's user and no screen saver: the same compositor on every machine.
-    m_server = StartChild({kWeston, "--backend=headless-backend.so", "--socket=" + name, "--no-config", "--idle-time=0"},
-                          {{"XDG_RUNTIME_DIR", RuntimeDir().c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"DISPLAY", nullptr}});
+    static std::atomic<int> s_nStarted{0};
+    const std::string socket = "zf-weston-" + std::to_string(getpid()) + "-" + std::to_string(++s_nStarted);
+    // No configuration of the user's and no screen lock while a test runs: the same compositor on every
+    // machine.
+    m_server = StartChild({kWeston, "--backend=headless-backend.so", "--socket=" + socket, "--width=" + std::to_string(width),
+                           "--height=" + std::to_string(height), "--no-config", "--idle-time=0"},
+                          {{"XDG_RUNTIME_DIR", m_runtimeDir.Path().c_str()}, {"WAYLAND_DISPLAY", nullptr}, {"DISPLAY", nullptr}});
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (m_server.pid > 0 && std::chrono::steady_clock::now() < end) {
-        if (Accepts(RuntimeDir() + "/" + name)) {
-            m_name = name;
+        if (Accepts(m_runtimeDir.File(socket))) {
+            m_socket = socket;
             return true;
         }
         if (WaitForChild(m_server.pid, std::chrono::milliseconds(50)) >= 0) m_server.pid = -1;
@@ -59,9 +68,16 @@ bool WestonServer::Start() {
 void WestonServer::Stop() {
     StopChild(m_server.pid);
     m_server.pid = -1;
-    m_name.clear();
+    m_socket.clear();
     if (!m_server.errFile.empty()) std::remove(m_server.errFile.c_str());
     m_server.errFile.clear();
+}
+
+std::vector<std::pair<std::string, const char*>> WestonServer::ClientEnvironment() const {
+    return {{"XDG_RUNTIME_DIR", m_runtimeDir.Path().c_str()},
+            {"WAYLAND_DISPLAY", m_socket.c_str()},
+            {"DISPLAY", nullptr},
+            {"QT_QPA_PLATFORM", "wayland"}};
 }
 
 } // namespace zf::test

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +17,8 @@ namespace zf::test {
 
 namespace {
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr const char* kOpenbox = "/usr/bin/openbox";
+constexpr const char* kOpenboxSettings = "/etc/xdg/openbox/rc.xml";
 
 // Xlib's default error handler ends the process; a window that goes away while the tree is walked
 // (the program makes and drops windows of its own) only makes that one query fail.
@@ -39,7 +42,7 @@ XvfbServer::~XvfbServer() { Stop(); }
 
 bool XvfbServer::IsInstalled() { return access(kXvfb, X_OK) == 0; }
 
-bool XvfbServer::Start() {
+bool XvfbServer::Start(int width, int height) {
     if (!IsInstalled()) {
         m_error = "Xvfb is not installed";
         return false;
@@ -57,7 +60,7 @@ bool XvfbServer::Start() {
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         // Xvfb writes the display's number once it takes clients.
         m_server = StartChild({kXvfb, ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                               "1024x600x24", "-nolisten", "tcp"},
+                               std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
                               {});
         close(fds[1]);
         std::string ready;
@@ -78,9 +81,118 @@ bool XvfbServer::Start() {
     return !m_name.empty();
 }
 
+bool XvfbServer::HasWindowManager() { return access(kOpenbox, X_OK) == 0; }
+
+namespace {
+
+// The 32-bit values of a window's property; empty when it is not set.
+std::vector<long> WindowProperty(Display* d, Window window, const char* name) {
+    std::vector<long> values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, XInternAtom(d, name, False), 0, 64, False, AnyPropertyType, &type, &format, &items, &after, &data) ==
+            Success &&
+        data) {
+        if (format == 32) values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
+        XFree(data);
+    }
+    return values;
+}
+
+std::vector<long> RootProperty(Display* d, const char* name) { return WindowProperty(d, DefaultRootWindow(d), name); }
+
+// Waits up to `limit` until `ready` holds.
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+} // namespace
+
+bool XvfbServer::StartWindowManager() {
+    Display* d = Connection();
+    if (!d) {
+        m_error = "no X server";
+        return false;
+    }
+    if (!HasWindowManager()) {
+        m_error = "openbox is not installed";
+        return false;
+    }
+    // The packaged settings, none of the user's.
+    std::vector<std::string> argv = {kOpenbox};
+    if (access(kOpenboxSettings, R_OK) == 0) argv.insert(argv.end(), {"--config-file", kOpenboxSettings});
+    m_windowManager = StartChild(argv, {{"DISPLAY", m_name.c_str()}});
+    // It announces itself before it manages the windows mapped after that: a window mapped too early
+    // would stay unmanaged. So a probe window is mapped until it gets a frame.
+    if (m_windowManager.pid > 0 && WaitUntil([d] { return !RootProperty(d, "_NET_SUPPORTING_WM_CHECK").empty(); })) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+            XMapWindow(d, probe);
+            XSync(d, False);
+            const bool managed = WaitUntil([d, probe] { return !WindowProperty(d, probe, "_NET_FRAME_EXTENTS").empty(); },
+                                           std::chrono::milliseconds(500));
+            XDestroyWindow(d, probe);
+            XSync(d, False);
+            if (managed) return true;
+        }
+    }
+    m_error = "openbox did not start: " + ReadWholeFile(m_windowManager.errFile);
+    return false;
+}
+
+bool XvfbServer::AddTopPanel(int height) {
+    Display* d = Connection();
+    if (!d) return false;
+    const int width = DisplayWidth(d, DefaultScreen(d));
+    XSetWindowAttributes set;
+    std::memset(&set, 0, sizeof set);
+    set.background_pixel = 0x3050A0;
+    const Window panel = XCreateWindow(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                       CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &set);
+    if (!panel) return false;
+    const Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dock), 1);
+    // Left, right, top and bottom widths, then the start and end of each along its edge.
+    const long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
+    XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
+    XSizeHints hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.flags = USPosition | USSize;
+    hints.width = width;
+    hints.height = height;
+    XSetWMNormalHints(d, panel, &hints);
+    XMapWindow(d, panel);
+    XSync(d, False);
+    return WaitUntil([d, height] {
+        const std::vector<long> area = RootProperty(d, "_NET_WORKAREA");
+        return area.size() >= 4 && area[1] == height;
+    });
+}
+
+bool XvfbServer::Attach(const std::string& name) {
+    m_name = name;
+    return Connection() != nullptr;
+}
+
 void XvfbServer::Stop() {
     if (m_display) XCloseDisplay(m_display);
     m_display = nullptr;
+    StopChild(m_windowManager.pid);
+    m_windowManager.pid = -1;
+    if (!m_windowManager.errFile.empty()) std::remove(m_windowManager.errFile.c_str());
+    m_windowManager.errFile.clear();
     StopChild(m_server.pid);
     m_server.pid = -1;
     m_name.clear();
@@ -134,6 +246,32 @@ bool XvfbServer::SendPressAndRelease(unsigned long window, bool bKey, unsigned d
     Display* d = Connection();
     XWindowAttributes attributes;
     if (!d || !XGetWindowAttributes(d, window, &attributes)) return false;
+    const int px = static_cast<int>(x * attributes.width), py = static_cast<int>(y * attributes.height);
+    return SendPressAndReleaseAt(window, bKey, detail, px, py, attributes.x + px, attributes.y + py);
+}
+
+bool XvfbServer::ClickAt(int x, int y, unsigned button) {
+    Display* d = Connection();
+    if (!d) return false;
+    // Windows reach beyond the screen's edges, the pointer does not.
+    if (x < 0 || y < 0 || x >= DisplayWidth(d, DefaultScreen(d)) || y >= DisplayHeight(d, DefaultScreen(d))) return false;
+    IgnoreXErrors ignore(d);
+    // Down the window tree to the window that shows at the point, as the server finds it for the pointer.
+    const Window root = DefaultRootWindow(d);
+    Window target = root;
+    int localX = x, localY = y;
+    for (;;) {
+        Window child = 0;
+        if (!XTranslateCoordinates(d, root, target, x, y, &localX, &localY, &child)) return false;
+        if (!child) break;
+        target = child;
+    }
+    return target != root && SendPressAndReleaseAt(target, false, button, localX, localY, x, y);
+}
+
+bool XvfbServer::SendPressAndReleaseAt(unsigned long window, bool bKey, unsigned detail, int x, int y, int rootX, int rootY) {
+    Display* d = Connection();
+    if (!d) return false;
     const int types[2] = {bKey ? KeyPress : ButtonPress, bKey ? KeyRelease : ButtonRelease};
     const long masks[2] = {bKey ? KeyPressMask : ButtonPressMask, bKey ? KeyReleaseMask : ButtonReleaseMask};
     for (int i = 0; i < 2; ++i) {
@@ -145,14 +283,14 @@ bool XvfbServer::SendPressAndRelease(unsigned long window, bool bKey, unsigned d
         e.xbutton.window = window;
         e.xbutton.root = DefaultRootWindow(d);
         e.xbutton.time = CurrentTime;
-        e.xbutton.x = static_cast<int>(x * attributes.width);
-        e.xbutton.y = static_cast<int>(y * attributes.height);
-        e.xbutton.x_root = attributes.x + e.xbutton.x;
-        e.xbutton.y_root = attributes.y + e.xbutton.y;
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.x_root = rootX;
+        e.xbutton.y_root = rootY;
         if (bKey) e.xkey.keycode = detail;
         else e.xbutton.button = detail;
         // A button's release carries the button as held.
-        if (!bKey && i == 1) e.xbutton.state = detail == 3 ? Button3Mask : Button1Mask;
+        if (!bKey && i == 1) e.xbutton.state = Button1Mask << (detail - 1);
         e.xbutton.same_screen = True;
         if (!XSendEvent(d, window, True, masks[i], &e)) return false;
     }

@@ -1,6 +1,7 @@
-// A private X server (Xvfb) for tests that run the program on X, and a client of it that finds the
-// program's windows, clicks into them, presses keys, covers them with a window of its own, reads their
-// pixels and closes them as the window manager's close box would.
+// A private X server (Xvfb) for tests that run the program on X, optionally with a window manager
+// (openbox) and a panel at the top of the screen, and a client of it that finds the program's windows,
+// clicks into them, presses keys, covers them with a window of its own, reads their pixels and closes them
+// as the window manager's close box would.
 #pragma once
 
 #include "ChildProcess.h"
@@ -20,10 +21,18 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    // Starts Xvfb on a free display and waits until it takes clients; false with Error() otherwise
-    // (also when Xvfb is not installed: IsInstalled()).
-    bool Start();
+    // Starts Xvfb with a screen of this size on a free display and waits until it takes clients; false
+    // with Error() otherwise (also when Xvfb is not installed: IsInstalled()).
+    bool Start(int width = 1024, int height = 600);
     static bool IsInstalled();
+    // Starts openbox on the display and waits until it manages windows; false with Error() otherwise.
+    bool StartWindowManager();
+    static bool HasWindowManager();
+    // Shows a panel of this height along the top of the screen, which the window manager keeps free of
+    // windows it places: the screen's available area starts below it.
+    bool AddTopPanel(int height);
+    // A client only, of an X server that runs already (on which this process shows its own windows).
+    bool Attach(const std::string& name);
     void Stop();
     const std::string& Name() const { return m_name; }  // ":N"
     const std::string& Error() const { return m_error; }
@@ -34,6 +43,10 @@ public:
     // Clicks a button (1 left, 3 right) at (x, y) of the window, given as fractions of its width and
     // height.
     bool SendClick(unsigned long window, double x, double y, unsigned button = 1);
+    // Clicks a button (1 left, 5 the wheel one step down) at (x, y) of the screen, into the window shown
+    // there; false for a point off the screen. A program that reads the pointer through the X input
+    // extension takes only clicks of the core protocol this way, no wheel.
+    bool ClickAt(int x, int y, unsigned button = 1);
     // Presses and releases the key of an X key symbol (XK_Escape, XK_F1, ...) in the window.
     bool SendKey(unsigned long window, unsigned long keysym);
     // Shows a window of one colour (0xRRGGBB) over the whole of `window` for `shown`, then takes it away
@@ -54,7 +67,11 @@ private:
     // of the window, given as fractions of its width and height.
     bool SendPressAndRelease(unsigned long window, bool bKey, unsigned detail, double x, double y);
 
+    // The same at pixel (x, y) of the window, with the pointer at (rootX, rootY) of the screen.
+    bool SendPressAndReleaseAt(unsigned long window, bool bKey, unsigned detail, int x, int y, int rootX, int rootY);
+
     Child m_server;
+    Child m_windowManager;
     std::string m_name;
     std::string m_error;
     _XDisplay* m_display = nullptr;

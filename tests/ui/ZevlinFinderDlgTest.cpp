@@ -744,8 +744,11 @@ TEST_F(MainDialogTest, DialogsAndMessageBoxesHaveFixedFrames) {
 
 TEST_F(MainDialogTest, ControlsLieInsideTheWindowAndTheirTextInsideItsBox) {
     Build();
+    // The controls' surface fills the window's client area.
+    QWidget* surface = dlg->GetClientArea();
     const QRect client = dlg->GetDialog()->rect();
-    for (QWidget* w : dlg->GetDialog()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    EXPECT_EQ(QRect(surface->mapTo(dlg->GetDialog(), QPoint(0, 0)), surface->size()), client);
+    for (QWidget* w : surface->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (w->isHidden()) continue;
         EXPECT_TRUE(client.contains(w->geometry())) << w->objectName().toStdString();
         // Nothing ends on the window's last row, where it would show as a line along the frame.

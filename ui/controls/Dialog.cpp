@@ -1,6 +1,7 @@
 #include "ui/controls/Dialog.h"
 
 #include "ui/controls/Button.h"
+#include "ui/controls/DialogClientArea.h"
 #include "ui/controls/Edit.h"
 #include "ui/controls/IPAddressCtrl.h"
 #include "ui/controls/ListBox.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QShowEvent>
 
 // The window of a CDialog: routes keys, closing and the context menu to its owner.
 class DialogWidget : public QDialog {
@@ -35,6 +37,17 @@ public:
     }
     void FocusFirstTabStop() { focusNextChild(); }
 
+    // A top-level dialog's controls lie in a client area that fills the window; a page has none.
+    void SetClientArea(DialogClientArea* area) { m_clientArea = area; }
+    QWidget* Client() { return m_clientArea ? m_clientArea->Surface() : this; }
+
+    // Each time the window comes up it takes the template's size, or as much of it as its screen has
+    // room for (the rest scrolls), so that it opens whole inside the screen's free area.
+    void setVisible(bool visible) override {
+        if (visible && !isVisible() && m_clientArea) SetFrameSize(this, m_clientArea->ClientSizeWithin(ClientRoomOnScreen(this)));
+        QDialog::setVisible(visible);
+    }
+
     void reject() override {
         if (m_child) return;  // a page is ended with the dialog around it, never by itself
         if (m_owner) {
@@ -45,6 +58,21 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);  // places a window shown for the first time over its parent
+        // That placement goes by the client area, so a window as tall as the screen's free area would
+        // show its caption above it (under a panel, or off the screen).
+        if (m_clientArea && !event->spontaneous()) {
+            const QRect frame = ExpectedFrameGeometry(this);
+            if (!AvailableAreaFor(this).contains(frame)) PlaceFrame(this, frame.topLeft());
+        }
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        if (m_clientArea) m_clientArea->setGeometry(rect());
+        QDialog::resizeEvent(event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         if (m_child && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)) {
             event->ignore();  // on to the dialog around the page
@@ -90,6 +118,7 @@ protected:
 private:
     CDialog* m_owner;
     bool m_child;
+    DialogClientArea* m_clientArea = nullptr;
 };
 
 // Reports an edit's loss of the keyboard focus.
@@ -118,6 +147,11 @@ CDialog::~CDialog() {
 
 QDialog* CDialog::GetDialog() const { return static_cast<QDialog*>(m_widget.data()); }
 
+QWidget* CDialog::GetClientArea() const {
+    auto* w = static_cast<DialogWidget*>(GetDialog());
+    return w ? w->Client() : nullptr;
+}
+
 QRect CDialog::MapDialogRect(int x, int y, int cx, int cy) const {
     auto mx = [this](int v) { return (v * m_baseX + 2) / 4; };
     auto my = [this](int v) { return (v * m_baseY + 4) / 8; };
@@ -144,11 +178,16 @@ void CDialog::BuildWindow(QWidget* parentWidget) {
     dialog->setWindowFlags(child ? Qt::WindowFlags(Qt::Widget) : FixedDialogFrameFlags(parentWidget != nullptr, style & kDlgMinimizeBox));
     dialog->setSizeGripEnabled(false);
     dialog->setWindowTitle(ToQString(m_template.caption));
-    // The controls stay where the template puts them, so a window of another size would only hide
-    // some of them or show empty space: the frame keeps the template's size.
+    // The controls stay where the template puts them: a window of another size only shows empty space
+    // beside them or scrolls them, so the frame keeps the template's size where the window system
+    // lets it (WindowFrame.h).
     const QRect client = MapDialogRect(0, 0, m_template.cx, m_template.cy);
-    dialog->resize(client.size());
-    if (!child) dialog->setFixedSize(client.size());
+    if (child) {
+        dialog->resize(client.size());
+    } else {
+        dialog->SetClientArea(new DialogClientArea(dialog, client.size()));
+        SetFrameSize(dialog, client.size());
+    }
 
     std::vector<QWidget*> tabOrder;
     QButtonGroup* radioGroup = nullptr;
@@ -158,7 +197,7 @@ void CDialog::BuildWindow(QWidget* parentWidget) {
 }
 
 void CDialog::BuildControl(const DlgControl& c, std::vector<QWidget*>& tabOrder, QButtonGroup*& radioGroup) {
-    QWidget* parent = GetDialog();
+    QWidget* parent = GetClientArea();
     const QString text = ToQString(c.text);
     QWidget* w = nullptr;
     switch (c.kind) {

@@ -36,6 +36,9 @@ public:
     void EndDialog(int result);
     bool HasWindow() const { return IsValid(); }
     QDialog* GetDialog() const;
+    // The surface the template's controls lie on, of the template's size: inside a top-level dialog's
+    // window, which scrolls it where the screen is too small for it; a page's window itself.
+    QWidget* GetClientArea() const;
 
     CWnd GetDlgItem(int id) const { return CWnd::GetDlgItem(id); }
     const DlgTemplate& GetTemplate() const { return m_template; }

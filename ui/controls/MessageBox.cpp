@@ -47,8 +47,9 @@ int ShowQtBox(const CString& text, const CString& caption, unsigned type) {
 } // namespace
 
 void PrepareMessageBox(QMessageBox& box, const CString& text, const CString& caption, unsigned type) {
-    // The box sizes itself to its text once and keeps that size.
+    // The box sizes itself to its text and keeps that size, where the window system lets it.
     box.setWindowFlags(FixedDialogFrameFlags(box.parentWidget() != nullptr, false));
+    LetFrameGrow(&box);
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));
     switch (type & MB_ICONMASK) {

@@ -7,6 +7,7 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -57,6 +58,8 @@ QRect TabBarWidget::DisplayRect() const {
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 1;
     return QRect(0, RowHeight(), width(), height() - RowHeight()).adjusted(frame, frame, -frame, -frame);
 }
+
+void TabBarWidget::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 void TabBarWidget::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);

@@ -33,6 +33,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The wheel goes on to the window, which scrolls where the screen is too small for it: the platform's
+    // tab control takes no wheel, and over a page it would switch the page under the user's hand.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     int RowHeight() const;

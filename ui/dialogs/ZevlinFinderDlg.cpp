@@ -11,6 +11,7 @@
 #include "ui/controls/ControlValues.h"
 #include "ui/dialogs/DialogTemplates.h"
 #include "ui/controls/MessageBox.h"
+#include "ui/controls/WindowFrame.h"
 #include "ui/app/ProgramVersion.h"
 #include "ui/dialogs/Resource.h"
 #include "ui/settings/Stm32SettingsDlg.h"
@@ -332,8 +333,9 @@ void CZevlinFinderDlg::OpenSettingsFor(const ZevlinInfo& record) {
     if (!settings.HasWindow()) settings.Create(this);
     QDialog* window = settings.GetDialog();
     if (!window->isVisible()) window->show();
-    // Up towards the top of the screen: half its distance from it.
-    const int top = window->frameGeometry().top();
-    window->move(window->frameGeometry().left(), top - top / 2);
+    // Up towards the top of the screen: half its distance from it, but not above the screen's free area
+    // (under a panel at the top).
+    const QRect frame = ExpectedFrameGeometry(window);
+    PlaceFrame(window, QPoint(frame.left(), frame.top() - frame.top() / 2));
     settings.ShowForDevice(&record);
 }
