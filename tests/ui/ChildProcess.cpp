@@ -12,7 +12,8 @@ extern char** environ;
 
 namespace zf::test {
 
-Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& env, int errFd) {
+Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& env, int errFd,
+                 const std::string& workDir) {
     std::vector<std::string> envStore;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
@@ -42,6 +43,7 @@ Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pa
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
     if (posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     if (fileFd >= 0) close(fileFd);

@@ -14,11 +14,12 @@ struct Child {
     std::string errFile;  // its standard error, when it went to a file
 };
 
-// Starts `argv` with the environment changed as given (a value of nullptr removes the variable). Its
-// standard output goes to /dev/null; its standard error to `errFd` when that is 0 or more, else to a
-// new temporary file (Child::errFile). Descriptors without close-on-exec are inherited.
+// Starts `argv` with the environment changed as given (a value of nullptr removes the variable), in the
+// folder `workDir` (empty: this process's). Its standard output goes to /dev/null; its standard error to
+// `errFd` when that is 0 or more, else to a new temporary file (Child::errFile). Descriptors without
+// close-on-exec are inherited.
 Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& env,
-                 int errFd = -1);
+                 int errFd = -1, const std::string& workDir = {});
 
 // The exit status once the child ended within `limit` (128 + the signal when a signal ended it), or -1
 // when it still runs.

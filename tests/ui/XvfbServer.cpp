@@ -15,6 +15,7 @@ namespace zf::test {
 
 namespace {
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr const char* kOpenbox = "/usr/bin/openbox";
 
 // Xlib's default error handler ends the process; a window that goes away while the tree is walked
 // (the program makes and drops windows of its own) only makes that one query fail.
@@ -77,9 +78,49 @@ bool XvfbServer::Start() {
     return !m_name.empty();
 }
 
+bool XvfbServer::IsWindowManagerInstalled() { return access(kOpenbox, X_OK) == 0; }
+
+bool XvfbServer::StartWindowManager() {
+    if (!IsWindowManagerInstalled()) {
+        m_error = "openbox is not installed";
+        return false;
+    }
+    Display* d = Connection();
+    if (!d) {
+        m_error = "no connection to the X server";
+        return false;
+    }
+    m_windowManagerHome = std::make_unique<TempDir>();
+    const std::string config = m_windowManagerHome->File("config"), cache = m_windowManagerHome->File("cache");
+    m_windowManager = StartChild({kOpenbox, "--sm-disable"},
+                                 {{"DISPLAY", m_name.c_str()}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_CACHE_HOME", cache.c_str()}});
+    // Once it manages the screen, openbox names its check window on the root.
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    for (int i = 0; i < 400 && m_windowManager.pid > 0; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool present = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                                                &after, &data) == Success &&
+                             items == 1;
+        if (data) XFree(data);
+        if (present) return true;
+        if (WaitForChild(m_windowManager.pid, std::chrono::milliseconds(50)) >= 0) m_windowManager.pid = -1;
+    }
+    m_error = "openbox did not start: " + ReadWholeFile(m_windowManager.errFile);
+    return false;
+}
+
 void XvfbServer::Stop() {
     if (m_display) XCloseDisplay(m_display);
     m_display = nullptr;
+    m_timeWindow = 0;
+    StopChild(m_windowManager.pid);
+    m_windowManager.pid = -1;
+    if (!m_windowManager.errFile.empty()) std::remove(m_windowManager.errFile.c_str());
+    m_windowManager.errFile.clear();
+    m_windowManagerHome.reset();
     StopChild(m_server.pid);
     m_server.pid = -1;
     m_name.clear();
@@ -97,25 +138,58 @@ unsigned long XvfbServer::FindWindow(const std::string& title) {
     if (!d) return 0;
     IgnoreXErrors ignore(d);
     const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    const auto shownWithTitle = [&](Window w) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(d, w, &attributes) || attributes.map_state != IsViewable) return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool same = false;
+        if (XGetWindowProperty(d, w, netName, 0, 256, False, AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+            data) {
+            same = format == 8 && std::string(reinterpret_cast<char*>(data), items) == title;
+            XFree(data);
+        }
+        return same;
+    };
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     unsigned long found = 0;
     if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
     for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, children[i], netName, 0, 256, False, AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
-            data) {
-            if (format == 8 && std::string(reinterpret_cast<char*>(data), items) == title) found = children[i];
-            XFree(data);
+        if (shownWithTitle(children[i])) {
+            found = children[i];
+            continue;
         }
+        // Under a window manager the program's window lies in the manager's frame.
+        Window* inner = nullptr;
+        unsigned innerCount = 0;
+        if (!XQueryTree(d, children[i], &root, &parent, &inner, &innerCount)) continue;
+        for (unsigned k = 0; k < innerCount && !found; ++k) {
+            if (shownWithTitle(inner[k])) found = inner[k];
+        }
+        if (inner) XFree(inner);
     }
     if (children) XFree(children);
     return found;
+}
+
+unsigned long XvfbServer::ServerTime() {
+    Display* d = Connection();
+    if (!d) return CurrentTime;
+    if (!m_timeWindow) {
+        XSetWindowAttributes set;
+        std::memset(&set, 0, sizeof set);
+        set.event_mask = PropertyChangeMask;
+        m_timeWindow = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &set);
+    }
+    // A change of a property of ours comes back as an event that carries the server's time.
+    const Atom atom = XInternAtom(d, "ZF_TEST_TIME", False);
+    XChangeProperty(d, m_timeWindow, atom, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent e;
+    XWindowEvent(d, m_timeWindow, PropertyChangeMask, &e);
+    return e.xproperty.time;
 }
 
 bool XvfbServer::HasWindow(const std::string& title) { return FindWindow(title) != 0; }
@@ -131,10 +205,18 @@ unsigned long XvfbServer::WaitForWindow(const std::string& title, std::chrono::m
 
 bool XvfbServer::SendPressAndRelease(unsigned long window, bool bKey, unsigned detail, double x, double y) {
     Display* d = Connection();
+    if (!d) return false;
+    IgnoreXErrors ignore(d);  // the window may go meanwhile
     XWindowAttributes attributes;
-    if (!d || !XGetWindowAttributes(d, window, &attributes)) return false;
+    if (!XGetWindowAttributes(d, window, &attributes)) return false;
     const int types[2] = {bKey ? KeyPress : ButtonPress, bKey ? KeyRelease : ButtonRelease};
     const long masks[2] = {bKey ? KeyPressMask : ButtonPressMask, bKey ? KeyReleaseMask : ButtonReleaseMask};
+    const int atX = static_cast<int>(x * attributes.width);
+    const int atY = static_cast<int>(y * attributes.height);
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), atX, atY, &rootX, &rootY, &child);
+    const Time time = ServerTime();
     for (int i = 0; i < 2; ++i) {
         // Key and button events share their layout; only the meaning of the detail differs.
         XEvent e;
@@ -143,11 +225,11 @@ bool XvfbServer::SendPressAndRelease(unsigned long window, bool bKey, unsigned d
         e.xbutton.display = d;
         e.xbutton.window = window;
         e.xbutton.root = DefaultRootWindow(d);
-        e.xbutton.time = CurrentTime;
-        e.xbutton.x = static_cast<int>(x * attributes.width);
-        e.xbutton.y = static_cast<int>(y * attributes.height);
-        e.xbutton.x_root = attributes.x + e.xbutton.x;
-        e.xbutton.y_root = attributes.y + e.xbutton.y;
+        e.xbutton.time = time;
+        e.xbutton.x = atX;
+        e.xbutton.y = atY;
+        e.xbutton.x_root = rootX;
+        e.xbutton.y_root = rootY;
         if (bKey) e.xkey.keycode = detail;
         else e.xbutton.button = detail;
         // A button's release carries the button as held.
@@ -161,6 +243,10 @@ bool XvfbServer::SendPressAndRelease(unsigned long window, bool bKey, unsigned d
 
 bool XvfbServer::SendClick(unsigned long window, double x, double y, unsigned button) {
     return SendPressAndRelease(window, false, button, x, y);
+}
+
+bool XvfbServer::SendDoubleClick(unsigned long window, double x, double y) {
+    return SendClick(window, x, y) && SendClick(window, x, y);
 }
 
 bool XvfbServer::SendKey(unsigned long window, unsigned long keysym) {
@@ -189,6 +275,17 @@ bool XvfbServer::CoverFor(unsigned long window, unsigned long rgb, std::chrono::
     std::this_thread::sleep_for(shown);
     XDestroyWindow(d, cover);
     XSync(d, False);
+    return true;
+}
+
+bool XvfbServer::GetSize(unsigned long window, int& width, int& height) {
+    Display* d = Connection();
+    if (!d) return false;
+    IgnoreXErrors ignore(d);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, window, &attributes)) return false;
+    width = attributes.width;
+    height = attributes.height;
     return true;
 }
 

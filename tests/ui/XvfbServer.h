@@ -1,11 +1,15 @@
-// A private X server (Xvfb) for tests that run the program on X, and a client of it that finds the
+// A private X server (Xvfb) for tests that run the program on X, optionally with a window manager
+// (openbox) that frames, places and focuses the windows as on a desktop, and a client of it that finds the
 // program's windows, clicks into them, presses keys, covers them with a window of its own, reads their
 // pixels and closes them as the window manager's close box would.
 #pragma once
 
 #include "ChildProcess.h"
 
+#include "support/TempDir.h"
+
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,10 @@ public:
     // (also when Xvfb is not installed: IsInstalled()).
     bool Start();
     static bool IsInstalled();
+    // Starts openbox on the running server and waits until it manages windows; false with Error()
+    // otherwise. Windows shown from then on are framed and get the focus as the window manager gives it.
+    bool StartWindowManager();
+    static bool IsWindowManagerInstalled();
     void Stop();
     const std::string& Name() const { return m_name; }  // ":N"
     const std::string& Error() const { return m_error; }
@@ -34,11 +42,15 @@ public:
     // Clicks a button (1 left, 3 right) at (x, y) of the window, given as fractions of its width and
     // height.
     bool SendClick(unsigned long window, double x, double y, unsigned button = 1);
+    // Two left clicks at (x, y) as one double click.
+    bool SendDoubleClick(unsigned long window, double x, double y);
     // Presses and releases the key of an X key symbol (XK_Escape, XK_F1, ...) in the window.
     bool SendKey(unsigned long window, unsigned long keysym);
     // Shows a window of one colour (0xRRGGBB) over the whole of `window` for `shown`, then takes it away
     // again, so that `window` is uncovered.
     bool CoverFor(unsigned long window, unsigned long rgb, std::chrono::milliseconds shown);
+    // The window's width and height in pixels; false when it is not there.
+    bool GetSize(unsigned long window, int& width, int& height);
     // The window's pixels as it shows on the screen now (0xRRGGBB, row by row); empty on failure.
     std::vector<unsigned long> Capture(unsigned long window);
     // How many top-level windows are on the screen (mapped and viewable), menus and boxes included.
@@ -49,14 +61,20 @@ public:
 private:
     _XDisplay* Connection();
     unsigned long FindWindow(const std::string& title);
+    // The server's time now (as its events carry it): input stamped with it reads as the user's, a double
+    // click included.
+    unsigned long ServerTime();
     // A key (detail: its key code) or a button (detail: 1 left, 3 right) pressed and released at (x, y)
     // of the window, given as fractions of its width and height.
     bool SendPressAndRelease(unsigned long window, bool bKey, unsigned detail, double x, double y);
 
     Child m_server;
+    Child m_windowManager;
+    std::unique_ptr<TempDir> m_windowManagerHome;  // its settings and cache: the defaults, nothing of the user's
     std::string m_name;
     std::string m_error;
     _XDisplay* m_display = nullptr;
+    unsigned long m_timeWindow = 0;  // an unmapped window of ours whose property changes tell the time
 };
 
 } // namespace zf::test
