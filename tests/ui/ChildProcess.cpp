@@ -13,7 +13,7 @@ extern char** environ;
 namespace zf::test {
 
 Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& env, int errFd,
-                 bool outputToo) {
+                 bool outputToo, const std::string& workDir) {
     std::vector<std::string> envStore;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
@@ -47,6 +47,7 @@ Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pa
     } else {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     }
+    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
     if (posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     if (fileFd >= 0) close(fileFd);

@@ -14,12 +14,12 @@ struct Child {
     std::string errFile;  // its standard error, when it went to a file
 };
 
-// Starts `argv` with the environment changed as given (a value of nullptr removes the variable). Its
-// standard output goes to /dev/null, or with its standard error when `outputToo`; its standard error to
-// `errFd` when that is 0 or more, else to a new temporary file (Child::errFile). Descriptors without
-// close-on-exec are inherited.
+// Starts `argv` with the environment changed as given (a value of nullptr removes the variable), in the
+// folder `workDir` (empty: this process's). Its standard output goes to /dev/null, or with its standard
+// error when `outputToo`; its standard error to `errFd` when that is 0 or more, else to a new temporary
+// file (Child::errFile). Descriptors without close-on-exec are inherited.
 Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& env,
-                 int errFd = -1, bool outputToo = false);
+                 int errFd = -1, bool outputToo = false, const std::string& workDir = {});
 
 // Runs tests of this test program (`filter` as for --gtest_filter) in a child with the environment changed
 // as given; what they print goes to Child::errFile. For a part of a test that needs a process of its own:

@@ -9,6 +9,8 @@
 #include "ui/controls/ListBox.h"
 #include "ui/controls/QtText.h"
 #include "ui/controls/TabCtrl.h"
+#include "support/StderrCapture.h"
+#include "tools/testsupport/FailingAllocation.h"
 #include "tools/testsupport/PaintCounter.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +20,13 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
+
+#include <stdexcept>
 
 namespace {
 
@@ -49,11 +55,20 @@ class Notified : public CDialog {
 public:
     Notified() : CDialog(TestTemplate()) {}
     std::vector<std::pair<int, Notify>> events;
+    std::function<void()> duringHandler;  // runs in the button's handler and in the window command's
+    void OnSysCommand(unsigned command, long long) override {
+        if (duringHandler) duringHandler();
+        events.push_back({static_cast<int>(command), Notify::Clicked});
+    }
 
 protected:
     void BindNotifications() override {
         CDialog::BindNotifications();
-        for (int id : {kCheck, kRadio1, kRadio2, kRadio3, kButton}) OnNotify(id, Notify::Clicked, [this, id] { events.push_back({id, Notify::Clicked}); });
+        for (int id : {kCheck, kRadio1, kRadio2, kRadio3}) OnNotify(id, Notify::Clicked, [this, id] { events.push_back({id, Notify::Clicked}); });
+        OnNotify(kButton, Notify::Clicked, [this] {
+            if (duringHandler) duringHandler();
+            events.push_back({kButton, Notify::Clicked});
+        });
         for (int id : {kList, kCombo, kDropList, kTabs}) OnNotify(id, Notify::SelChange, [this, id] { events.push_back({id, Notify::SelChange}); });
         OnNotify(kList, Notify::DblClk, [this] { events.push_back({kList, Notify::DblClk}); });
         for (int id : {kEdit, kIp}) OnNotify(id, Notify::Change, [this, id] { events.push_back({id, Notify::Change}); });
@@ -309,6 +324,80 @@ TEST_F(ControlLayerTest, EnterConfirmsUnlessOnAPushButton) {
     QTest::keyClick(W(kEdit), Qt::Key_Return);
     EXPECT_FALSE(dlg.GetDialog()->isVisible());
     EXPECT_EQ(dlg.GetDialog()->result(), IDOK);
+}
+
+// A window's handler cancelled by what it lets out: besides the log line, the user gets a warning box that
+// the operation failed, and why; the next click acts again. The real boxes, answered as the user would.
+TEST_F(ControlLayerTest, AHandlerCancelledByAnExceptionTellsTheUserWhy) {
+    constexpr unsigned kCommand = 0x120;
+    dlg.AppendSystemMenuItem(kCommand, L"Command", QKeySequence(Qt::Key_F2));
+    struct Shown {
+        QString text, title;
+        QMessageBox::Icon icon;
+    };
+    std::vector<Shown> shown;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown.push_back({box->text(), box->windowTitle(), box->icon()});
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    user.start(20);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int id;
+        const char* where;
+    } sources[] = {
+        {"a button's notification", [this] { QTest::mouseClick(W(kButton), Qt::LeftButton); }, kButton, "CDialog::OnNotify()"},
+        {"a window command",
+         [this] {
+             QApplication::setActiveWindow(dlg.GetDialog());  // again, after a box
+             QTest::keyClick(dlg.GetDialog(), Qt::Key_F2);
+         },
+         static_cast<int>(kCommand), "CDialog::OnSysCommand()"},
+    };
+    const struct {
+        const char* what;
+        std::function<void()> fail;
+        const wchar_t* text;
+        const char* logged;
+    } failures[] = {
+        {"memory that ran out",
+         [] {
+             zf::test::FailNthAllocationHere(1);
+             std::vector<char> block(4096);
+             block[0] = 1;
+         },
+         L"Can't finish the operation: not enough memory!", "std::bad_alloc"},
+        {"an error", [] { throw std::runtime_error("disk full"); }, L"Can't finish the operation: unexpected error (disk full)!", "disk full"},
+        {"anything else", [] { throw 42; }, L"Can't finish the operation: unexpected error (unknown exception)!", "unknown exception"},
+    };
+    for (const auto& source : sources) {
+        for (const auto& failure : failures) {
+            SCOPED_TRACE(std::string(source.what) + ", " + failure.what);
+            shown.clear();
+            dlg.events.clear();
+            dlg.duringHandler = failure.fail;
+            zf::test::StderrCapture capture;
+            source.act();
+            zf::test::DisarmAllocationFailure();
+            const std::string log = capture.Finish();
+            EXPECT_EQ(Count(source.id, Notify::Clicked), 0);  // cancelled
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text.toStdWString(), failure.text);
+            EXPECT_EQ(shown[0].title, QStringLiteral("ZevlinFinder"));
+            EXPECT_EQ(shown[0].icon, QMessageBox::Warning);
+            EXPECT_NE(log.find(std::string(source.where) + " - vyjimka (" + failure.logged + "), akce zrusena"), std::string::npos) << log;
+            EXPECT_EQ(log.find("[Error]"), log.rfind("[Error]")) << log;  // that line alone
+
+            dlg.duringHandler = nullptr;
+            source.act();
+            EXPECT_EQ(Count(source.id, Notify::Clicked), 1);
+            EXPECT_EQ(shown.size(), 1u);
+        }
+    }
 }
 
 TEST_F(ControlLayerTest, EnableAndShowReportThePreviousState) {

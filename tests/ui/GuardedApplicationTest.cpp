@@ -3,6 +3,8 @@
 // (one error line each), and the program goes on with the next event; a wait of the thread that cannot
 // start its helper thread still waits, and leaves nothing held. (The dialogs' handlers: the main dialog's
 // tests.)
+#include "UiTestSupport.h"
+
 #include "ui/app/GuardedApplication.h"
 #include "ui/services/UiThreadWait.h"
 #include "support/StderrCapture.h"
@@ -44,7 +46,7 @@ protected:
 };
 
 // Handlers that run from the event loop, the last resort's cases: what they let out is one error line, and
-// the next event is served.
+// the next event is served. No box: none of them is what the user started (that is a window's handler's).
 TEST(GuardedApplication, WhatAHandlerLetsOutIsOneLineAndTheNextEventIsServed) {
     ASSERT_NE(dynamic_cast<CGuardedApplication*>(QCoreApplication::instance()), nullptr);
     int served = 0;
@@ -87,10 +89,12 @@ TEST(GuardedApplication, WhatAHandlerLetsOutIsOneLineAndTheNextEventIsServed) {
         SCOPED_TRACE(c.what);
         fail = true;
         served = 0;
+        MessageBoxRecorder boxes;
         zf::test::StderrCapture capture;
         c.deliver();
         c.deliver();
         const std::string log = capture.Finish();
+        EXPECT_TRUE(boxes.boxes.empty());
         EXPECT_EQ(served, 1);
         EXPECT_EQ(CountOf(log, c.line), 1) << log;
         EXPECT_EQ(CountOf(log, "[Error]"), 1) << log;

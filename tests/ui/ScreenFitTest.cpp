@@ -155,7 +155,7 @@ TEST_F(ScreenFitChild, SettingsWindowInsideTheFreeAreaAndWriteClicked) {
 }
 
 TEST(ScreenFit, TheSettingsWindowOpensInsideTheFreeAreaAndWriteCanBeClicked) {
-    if (!XvfbServer::IsInstalled() || !XvfbServer::HasWindowManager()) {
+    if (!XvfbServer::IsInstalled() || !XvfbServer::IsWindowManagerInstalled()) {
         if (NetNsRequired()) FAIL() << "Xvfb or openbox is not installed";
         GTEST_SKIP() << "Xvfb or openbox is not installed";
     }

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -25,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -273,6 +276,63 @@ TEST(UiThreadWait, TimersOtherThreadsCallsAndCloseRequestsWaitForItsEnd) {
     EXPECT_EQ(waitedRanInWait, 0);
     EXPECT_GE(otherThreadReturned, waitEnded);
     EXPECT_FALSE(window.isVisible());  // the close request, held until the end
+}
+
+// A close request held in a wait is carried out once the handler that waited has returned: not in an event
+// loop that the handler enters after the wait (the box it shows), also when it waits several times and the
+// request comes in each wait; whether the handler runs from an event loop, as in the program, or is called
+// directly, as tests do. The window gets the request once.
+TEST(UiThreadWait, AHeldCloseWaitsUntilTheHandlerThatWaitedHasReturned) {
+    class Window : public QWidget {
+    public:
+        int closes = 0;
+
+    protected:
+        void closeEvent(QCloseEvent* e) override {
+            ++closes;
+            QWidget::closeEvent(e);
+        }
+    };
+    for (const bool fromEventLoop : {true, false}) {
+        for (const int waits : {1, 3}) {
+            SCOPED_TRACE(std::string(fromEventLoop ? "from an event loop, " : "called directly, ") + std::to_string(waits) + " waits");
+            Window window;
+            window.resize(100, 50);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            QWindow* const handle = window.windowHandle();
+            PostedInOrder order;
+            bool shownAfterWaits = false, shownAfterBox = false;
+            const auto handler = [&] {
+                for (int i = 0; i < waits; ++i) {
+                    zf::ui::RunWaitKeepingPainted([&] {
+                        QCoreApplication::postEvent(handle, new QCloseEvent);  // the window manager's close box
+                        order.Drain();                                         // taken, and held, in the wait
+                    });
+                }
+                shownAfterWaits = window.isVisible();
+                QEventLoop box;  // the box the handler shows next, answered a moment later
+                QTimer::singleShot(100, &box, &QEventLoop::quit);
+                box.exec();
+                shownAfterBox = window.isVisible();
+            };
+            if (fromEventLoop) {
+                QEventLoop loop;
+                QTimer::singleShot(0, [&] {
+                    handler();
+                    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+                });
+                loop.exec();
+            } else {
+                handler();
+                QTest::qWait(100);
+            }
+            EXPECT_TRUE(shownAfterWaits);
+            EXPECT_TRUE(shownAfterBox);
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_EQ(window.closes, 1);
+        }
+    }
 }
 
 TEST(UiThreadWait, AMessageBoxOfTheWaitingStepTakesTheUsersAnswer) {

@@ -81,7 +81,7 @@ bool XvfbServer::Start(int width, int height) {
     return !m_name.empty();
 }
 
-bool XvfbServer::HasWindowManager() { return access(kOpenbox, X_OK) == 0; }
+bool XvfbServer::IsWindowManagerInstalled() { return access(kOpenbox, X_OK) == 0; }
 
 namespace {
 
@@ -121,14 +121,16 @@ bool XvfbServer::StartWindowManager() {
         m_error = "no X server";
         return false;
     }
-    if (!HasWindowManager()) {
+    if (!IsWindowManagerInstalled()) {
         m_error = "openbox is not installed";
         return false;
     }
-    // The packaged settings, none of the user's.
-    std::vector<std::string> argv = {kOpenbox};
+    // The packaged settings, none of the user's, and its cache in a folder of its own.
+    std::vector<std::string> argv = {kOpenbox, "--sm-disable"};
     if (access(kOpenboxSettings, R_OK) == 0) argv.insert(argv.end(), {"--config-file", kOpenboxSettings});
-    m_windowManager = StartChild(argv, {{"DISPLAY", m_name.c_str()}});
+    m_windowManagerHome = std::make_unique<TempDir>();
+    const std::string config = m_windowManagerHome->File("config"), cache = m_windowManagerHome->File("cache");
+    m_windowManager = StartChild(argv, {{"DISPLAY", m_name.c_str()}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_CACHE_HOME", cache.c_str()}});
     // It announces itself before it manages the windows mapped after that: a window mapped too early
     // would stay unmanaged. So a probe window is mapped until it gets a frame.
     if (m_windowManager.pid > 0 && WaitUntil([d] { return !RootProperty(d, "_NET_SUPPORTING_WM_CHECK").empty(); })) {
@@ -189,10 +191,12 @@ bool XvfbServer::Attach(const std::string& name) {
 void XvfbServer::Stop() {
     if (m_display) XCloseDisplay(m_display);
     m_display = nullptr;
+    m_timeWindow = 0;
     StopChild(m_windowManager.pid);
     m_windowManager.pid = -1;
     if (!m_windowManager.errFile.empty()) std::remove(m_windowManager.errFile.c_str());
     m_windowManager.errFile.clear();
+    m_windowManagerHome.reset();
     StopChild(m_server.pid);
     m_server.pid = -1;
     m_name.clear();
@@ -210,25 +214,58 @@ unsigned long XvfbServer::FindWindow(const std::string& title) {
     if (!d) return 0;
     IgnoreXErrors ignore(d);
     const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    const auto shownWithTitle = [&](Window w) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(d, w, &attributes) || attributes.map_state != IsViewable) return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool same = false;
+        if (XGetWindowProperty(d, w, netName, 0, 256, False, AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+            data) {
+            same = format == 8 && std::string(reinterpret_cast<char*>(data), items) == title;
+            XFree(data);
+        }
+        return same;
+    };
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     unsigned long found = 0;
     if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
     for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, children[i], netName, 0, 256, False, AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
-            data) {
-            if (format == 8 && std::string(reinterpret_cast<char*>(data), items) == title) found = children[i];
-            XFree(data);
+        if (shownWithTitle(children[i])) {
+            found = children[i];
+            continue;
         }
+        // Under a window manager the program's window lies in the manager's frame.
+        Window* inner = nullptr;
+        unsigned innerCount = 0;
+        if (!XQueryTree(d, children[i], &root, &parent, &inner, &innerCount)) continue;
+        for (unsigned k = 0; k < innerCount && !found; ++k) {
+            if (shownWithTitle(inner[k])) found = inner[k];
+        }
+        if (inner) XFree(inner);
     }
     if (children) XFree(children);
     return found;
+}
+
+unsigned long XvfbServer::ServerTime() {
+    Display* d = Connection();
+    if (!d) return CurrentTime;
+    if (!m_timeWindow) {
+        XSetWindowAttributes set;
+        std::memset(&set, 0, sizeof set);
+        set.event_mask = PropertyChangeMask;
+        m_timeWindow = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &set);
+    }
+    // A change of a property of ours comes back as an event that carries the server's time.
+    const Atom atom = XInternAtom(d, "ZF_TEST_TIME", False);
+    XChangeProperty(d, m_timeWindow, atom, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent e;
+    XWindowEvent(d, m_timeWindow, PropertyChangeMask, &e);
+    return e.xproperty.time;
 }
 
 bool XvfbServer::HasWindow(const std::string& title) { return FindWindow(title) != 0; }
@@ -244,10 +281,16 @@ unsigned long XvfbServer::WaitForWindow(const std::string& title, std::chrono::m
 
 bool XvfbServer::SendPressAndRelease(unsigned long window, bool bKey, unsigned detail, double x, double y) {
     Display* d = Connection();
+    if (!d) return false;
+    IgnoreXErrors ignore(d);  // the window may go meanwhile
     XWindowAttributes attributes;
-    if (!d || !XGetWindowAttributes(d, window, &attributes)) return false;
-    const int px = static_cast<int>(x * attributes.width), py = static_cast<int>(y * attributes.height);
-    return SendPressAndReleaseAt(window, bKey, detail, px, py, attributes.x + px, attributes.y + py);
+    if (!XGetWindowAttributes(d, window, &attributes)) return false;
+    const int atX = static_cast<int>(x * attributes.width), atY = static_cast<int>(y * attributes.height);
+    // Where that is on the screen: a window manager's frame lies between the window and the root.
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), atX, atY, &rootX, &rootY, &child);
+    return SendPressAndReleaseAt(window, bKey, detail, atX, atY, rootX, rootY);
 }
 
 bool XvfbServer::ClickAt(int x, int y, unsigned button) {
@@ -272,8 +315,10 @@ bool XvfbServer::ClickAt(int x, int y, unsigned button) {
 bool XvfbServer::SendPressAndReleaseAt(unsigned long window, bool bKey, unsigned detail, int x, int y, int rootX, int rootY) {
     Display* d = Connection();
     if (!d) return false;
+    IgnoreXErrors ignore(d);  // the window may go meanwhile
     const int types[2] = {bKey ? KeyPress : ButtonPress, bKey ? KeyRelease : ButtonRelease};
     const long masks[2] = {bKey ? KeyPressMask : ButtonPressMask, bKey ? KeyReleaseMask : ButtonReleaseMask};
+    const Time time = ServerTime();
     for (int i = 0; i < 2; ++i) {
         // Key and button events share their layout; only the meaning of the detail differs.
         XEvent e;
@@ -282,7 +327,7 @@ bool XvfbServer::SendPressAndReleaseAt(unsigned long window, bool bKey, unsigned
         e.xbutton.display = d;
         e.xbutton.window = window;
         e.xbutton.root = DefaultRootWindow(d);
-        e.xbutton.time = CurrentTime;
+        e.xbutton.time = time;
         e.xbutton.x = x;
         e.xbutton.y = y;
         e.xbutton.x_root = rootX;
@@ -300,6 +345,10 @@ bool XvfbServer::SendPressAndReleaseAt(unsigned long window, bool bKey, unsigned
 
 bool XvfbServer::SendClick(unsigned long window, double x, double y, unsigned button) {
     return SendPressAndRelease(window, false, button, x, y);
+}
+
+bool XvfbServer::SendDoubleClick(unsigned long window, double x, double y) {
+    return SendClick(window, x, y) && SendClick(window, x, y);
 }
 
 bool XvfbServer::SendKey(unsigned long window, unsigned long keysym) {
@@ -328,6 +377,17 @@ bool XvfbServer::CoverFor(unsigned long window, unsigned long rgb, std::chrono::
     std::this_thread::sleep_for(shown);
     XDestroyWindow(d, cover);
     XSync(d, False);
+    return true;
+}
+
+bool XvfbServer::GetSize(unsigned long window, int& width, int& height) {
+    Display* d = Connection();
+    if (!d) return false;
+    IgnoreXErrors ignore(d);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, window, &attributes)) return false;
+    width = attributes.width;
+    height = attributes.height;
     return true;
 }
 

@@ -1,12 +1,15 @@
 // A private X server (Xvfb) for tests that run the program on X, optionally with a window manager
-// (openbox) and a panel at the top of the screen, and a client of it that finds the program's windows,
-// clicks into them, presses keys, covers them with a window of its own, reads their pixels and closes them
-// as the window manager's close box would.
+// (openbox) that frames, places and focuses the windows as on a desktop, and a panel at the top of the
+// screen, and a client of it that finds the program's windows, clicks into them, presses keys, covers them
+// with a window of its own, reads their pixels and closes them as the window manager's close box would.
 #pragma once
 
 #include "ChildProcess.h"
 
+#include "support/TempDir.h"
+
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,9 +28,10 @@ public:
     // with Error() otherwise (also when Xvfb is not installed: IsInstalled()).
     bool Start(int width = 1024, int height = 600);
     static bool IsInstalled();
-    // Starts openbox on the display and waits until it manages windows; false with Error() otherwise.
+    // Starts openbox on the running server and waits until it manages windows; false with Error()
+    // otherwise. Windows shown from then on are framed and get the focus as the window manager gives it.
     bool StartWindowManager();
-    static bool HasWindowManager();
+    static bool IsWindowManagerInstalled();
     // Shows a panel of this height along the top of the screen, which the window manager keeps free of
     // windows it places: the screen's available area starts below it.
     bool AddTopPanel(int height);
@@ -47,11 +51,15 @@ public:
     // there; false for a point off the screen. A program that reads the pointer through the X input
     // extension takes only clicks of the core protocol this way, no wheel.
     bool ClickAt(int x, int y, unsigned button = 1);
+    // Two left clicks at (x, y) as one double click.
+    bool SendDoubleClick(unsigned long window, double x, double y);
     // Presses and releases the key of an X key symbol (XK_Escape, XK_F1, ...) in the window.
     bool SendKey(unsigned long window, unsigned long keysym);
     // Shows a window of one colour (0xRRGGBB) over the whole of `window` for `shown`, then takes it away
     // again, so that `window` is uncovered.
     bool CoverFor(unsigned long window, unsigned long rgb, std::chrono::milliseconds shown);
+    // The window's width and height in pixels; false when it is not there.
+    bool GetSize(unsigned long window, int& width, int& height);
     // The window's pixels as it shows on the screen now (0xRRGGBB, row by row), of its part on the screen;
     // empty on failure.
     std::vector<unsigned long> Capture(unsigned long window);
@@ -63,6 +71,9 @@ public:
 private:
     _XDisplay* Connection();
     unsigned long FindWindow(const std::string& title);
+    // The server's time now (as its events carry it): input stamped with it reads as the user's, a double
+    // click included.
+    unsigned long ServerTime();
     // A key (detail: its key code) or a button (detail: 1 left, 3 right) pressed and released at (x, y)
     // of the window, given as fractions of its width and height.
     bool SendPressAndRelease(unsigned long window, bool bKey, unsigned detail, double x, double y);
@@ -72,9 +83,11 @@ private:
 
     Child m_server;
     Child m_windowManager;
+    std::unique_ptr<TempDir> m_windowManagerHome;  // its settings and cache: the defaults, nothing of the user's
     std::string m_name;
     std::string m_error;
     _XDisplay* m_display = nullptr;
+    unsigned long m_timeWindow = 0;  // an unmapped window of ours whose property changes tell the time
 };
 
 } // namespace zf::test

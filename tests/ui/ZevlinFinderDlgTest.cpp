@@ -287,23 +287,29 @@ TEST_F(MainDialogTest, EachSearchShowsExactlyItsLines) {
     }
 }
 
-// A search that runs out of memory costs that search only: one error line, the wait cursor gone, and the
-// next "Find" lists the units.
+// A search that runs out of memory costs that search only: one error line, a box that tells the user (an
+// empty list would read as "nothing found"), the wait cursor gone, and the next "Find" lists the units.
 TEST_F(MainDialogTest, ASearchThatRunsOutOfMemoryCostsThatSearchOnly) {
     Build();
     fake->duringFind = [this] {
         fake->duringFind = nullptr;
         throw std::bad_alloc();
     };
+    MessageBoxRecorder boxes;
     zf::test::StderrCapture capture;
     Find();
     const std::string log = capture.Finish();
     EXPECT_NE(log.find("CDialog::OnNotify() - vyjimka (std::bad_alloc), akce zrusena"), std::string::npos) << log;
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(Ws(boxes.boxes[0].text), L"Can't finish the operation: not enough memory!");
+    EXPECT_EQ(Ws(boxes.boxes[0].caption), L"ZevlinFinder");
+    EXPECT_EQ(boxes.boxes[0].type, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(List()->count(), 0);
     Find();
     EXPECT_EQ(List()->count(), 2);
     EXPECT_EQ(Text(IDC_STATIC_FOUND_COUNT).str(), L"2");
+    EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
 TEST_F(MainDialogTest, SelectingALineEnablesWhatFitsTheUnit) {

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -104,15 +105,18 @@ protected:
             QDialog::contextMenuEvent(event);
             return;
         }
-        QMenu menu(this);
+        // Not on this stack: the menu's own event loop runs the chosen command, and whatever goes in that
+        // loop (this window, and the menu with it) must not take a part of this stack along.
+        QPointer<QMenu> menu = new QMenu(this);
         for (const auto& item : m_owner->m_systemMenu) {
-            QAction* action = menu.addAction(ToQString(item.text));
+            QAction* action = menu->addAction(ToQString(item.text));
             action->setShortcut(item.shortcut);
             const unsigned command = item.command;
             CDialog* owner = m_owner;
             connect(action, &QAction::triggered, this, zf::ui::GuardedHandler(L"CDialog::OnSysCommand()", [owner, command] { owner->OnSysCommand(command, 0); }));
         }
-        menu.exec(event->globalPos());
+        menu->exec(event->globalPos());
+        delete menu.data();  // null when it went with this window
     }
 
 private:

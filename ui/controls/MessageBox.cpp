@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSpacerItem>
 
 #include <mutex>
@@ -33,9 +35,12 @@ constexpr int kCaptionButtonsWidth = 140;
 int AnswerWithoutChoice(unsigned type) { return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL; }
 
 int ShowQtBox(const CString& text, const CString& caption, unsigned type) {
-    QMessageBox box(QApplication::activeWindow());
-    PrepareMessageBox(box, text, caption, type);
-    switch (box.exec()) {
+    // On the heap, not on this stack: the box's own event loop may delete the window it belongs to, and
+    // the box with it; exec() then ends as if the box had been closed without an answer.
+    const QPointer<QMessageBox> box = new QMessageBox(QApplication::activeWindow());
+    const auto deleteBox = qScopeGuard([&box] { delete box.data(); });  // null when it went with its window
+    PrepareMessageBox(*box, text, caption, type);
+    switch (box->exec()) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;

@@ -182,10 +182,9 @@ void RunWaitKeepingPainted(const std::function<void()>& fnWait) {
     step.join();
 
     g_running = nullptr;
-    filter.ReleaseHeldCloses();
     ReleaseHeldCalls(app);
     if (error) std::rethrow_exception(error);
-}
+}  // the filter goes and hands the close requests it held on
 
 void RunOnUiThread(std::function<void()> f) {
     QCoreApplication* app = QCoreApplication::instance();
