@@ -35,15 +35,6 @@ using namespace settings_window;
 
 constexpr char kChildVariable[] = "ZF_COMPOSITOR_WINDOWS_CHILD";
 
-// Runs events until `done` holds (true) or 10 s went by (false).
-bool RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-        if (done()) return true;
-        QTest::qWait(50);
-    }
-    return done();
-}
-
 // What the compositor's maximise button, or a request for full screen, does with the window: it takes
 // the size given, larger than its own in both directions on this compositor's large output, shows
 // `laidOut` holds there, and the program runs on while it is drawn at that size. Restored, it has its

@@ -39,15 +39,6 @@ using namespace settings_window;
 constexpr char kChildVariable[] = "ZF_SCREEN_FIT_SETTINGS";
 constexpr char kMainVariable[] = "ZF_SCREEN_FIT_MAIN";
 
-// Runs events until `done` holds (true) or 10 s went by (false).
-bool RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-        if (done()) return true;
-        QTest::qWait(50);
-    }
-    return done();
-}
-
 std::string RectText(const QRect& r) {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
 }

@@ -18,6 +18,15 @@
 #include <string>
 #include <vector>
 
+// Runs events until `done` holds (true) or 10 s went by (false).
+inline bool RunUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+        if (done()) return true;
+        QTest::qWait(50);
+    }
+    return done();
+}
+
 // A manager whose search "finds" the records it was given, for each value of the ports box.
 class FakeFinderManager : public IZevlinFinderManager {
 public:
