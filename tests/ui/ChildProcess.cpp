@@ -54,8 +54,15 @@ Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pa
     return child;
 }
 
-Child StartOwnTests(const std::string& filter, const std::vector<std::pair<std::string, const char*>>& env) {
-    return StartChild({"/proc/self/exe", "--gtest_filter=" + filter}, env, -1, true);
+OwnTestsRun RunOwnTests(const std::string& filter, const std::vector<std::pair<std::string, const char*>>& env) {
+    OwnTestsRun run;
+    Child child = StartChild({"/proc/self/exe", "--gtest_filter=" + filter}, env, -1, true);
+    if (child.pid <= 0) return run;
+    run.status = WaitForChild(child.pid, std::chrono::seconds(120));
+    if (run.status < 0) StopChild(child.pid);
+    run.output = ReadWholeFile(child.errFile);
+    std::remove(child.errFile.c_str());
+    return run;
 }
 
 int WaitForChild(pid_t pid, std::chrono::milliseconds limit) {

@@ -21,10 +21,19 @@ struct Child {
 Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& env,
                  int errFd = -1, bool outputToo = false, const std::string& workDir = {});
 
+// What a child run of this test program's own tests gave: its exit status (-1 when it had to be stopped
+// after two minutes) and all it printed.
+struct OwnTestsRun {
+    int status = -1;
+    std::string output;
+    // Whether the child passed its one test (it ran, rather than skipping itself).
+    bool Passed() const { return status == 0 && output.find("[  PASSED  ] 1 test.") != std::string::npos; }
+};
+
 // Runs tests of this test program (`filter` as for --gtest_filter) in a child with the environment changed
-// as given; what they print goes to Child::errFile. For a part of a test that needs a process of its own:
-// a window system other than the tests' offscreen one, say (one process has one).
-Child StartOwnTests(const std::string& filter, const std::vector<std::pair<std::string, const char*>>& env);
+// as given, and waits for it. For a part of a test that needs a process of its own: a window system other
+// than the tests' offscreen one, say (one process has one).
+OwnTestsRun RunOwnTests(const std::string& filter, const std::vector<std::pair<std::string, const char*>>& env);
 
 // The exit status once the child ended within `limit` (128 + the signal when a signal ended it), or -1
 // when it still runs.

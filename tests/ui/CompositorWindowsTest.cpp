@@ -148,15 +148,9 @@ TEST(CompositorWindows, MaximisedAndFullScreenWindowsKeepTheProgramRunning) {
     auto env = weston.ClientEnvironment();
     env.push_back({kChildVariable, "1"});
     env.push_back({"LSAN_OPTIONS", "print_suppressions=0:suppressions=" ZF_THIRD_PARTY_LEAKS});
-    Child child = StartOwnTests("CompositorWindowsChild.*", env);
-    ASSERT_GT(child.pid, 0);
-    const int status = WaitForChild(child.pid, std::chrono::seconds(120));
-    if (status < 0) StopChild(child.pid);
-    const std::string output = ReadWholeFile(child.errFile);
-    std::remove(child.errFile.c_str());
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_EQ(output.find("Protocol error"), std::string::npos) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;  // ran, not skipped
+    const OwnTestsRun run = RunOwnTests("CompositorWindowsChild.*", env);
+    EXPECT_TRUE(run.Passed()) << "status " << run.status << "\n" << run.output;
+    EXPECT_EQ(run.output.find("Protocol error"), std::string::npos) << run.output;
 }
 
 } // namespace

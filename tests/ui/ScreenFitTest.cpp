@@ -172,24 +172,18 @@ TEST(ScreenFit, TheSettingsWindowOpensInsideTheFreeAreaAndWriteCanBeClicked) {
         if (c.panel) {
             ASSERT_TRUE(x.AddTopPanel(c.panel));
         }
-        Child child = StartOwnTests("ScreenFitChild.*", {{kChildVariable, c.settings},
-                                                         {kMainVariable, c.main},
-                                                         {"DISPLAY", x.Name().c_str()},
-                                                         {"WAYLAND_DISPLAY", nullptr},
-                                                         {"QT_QPA_PLATFORM", "xcb"},
-                                                         {"QT_SCALE_FACTOR", c.scale},
-                                                         // the pointer through the core protocol: ClickAt's wheel
-                                                         {"QT_XCB_NO_XI2", "1"},
-                                                         {"QT_FONT_DPI", nullptr},
-                                                         {"QT_ENABLE_HIGHDPI_SCALING", nullptr},
-                                                         {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" ZF_THIRD_PARTY_LEAKS}});
-        ASSERT_GT(child.pid, 0);
-        const int status = WaitForChild(child.pid, std::chrono::seconds(120));
-        if (status < 0) StopChild(child.pid);
-        const std::string output = ReadWholeFile(child.errFile);
-        std::remove(child.errFile.c_str());
-        EXPECT_EQ(status, 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;  // ran, not skipped
+        const OwnTestsRun run = RunOwnTests("ScreenFitChild.*", {{kChildVariable, c.settings},
+                                                                 {kMainVariable, c.main},
+                                                                 {"DISPLAY", x.Name().c_str()},
+                                                                 {"WAYLAND_DISPLAY", nullptr},
+                                                                 {"QT_QPA_PLATFORM", "xcb"},
+                                                                 {"QT_SCALE_FACTOR", c.scale},
+                                                                 // the pointer through the core protocol: ClickAt's wheel
+                                                                 {"QT_XCB_NO_XI2", "1"},
+                                                                 {"QT_FONT_DPI", nullptr},
+                                                                 {"QT_ENABLE_HIGHDPI_SCALING", nullptr},
+                                                                 {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" ZF_THIRD_PARTY_LEAKS}});
+        EXPECT_TRUE(run.Passed()) << "status " << run.status << "\n" << run.output;
     }
 }
 
