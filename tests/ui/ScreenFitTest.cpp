@@ -78,10 +78,13 @@ void ExpectFits(const CDialog& dialog, int cx, int cy, Fit fit) {
     QDialog* window = dialog.GetDialog();
     SCOPED_TRACE(window->windowTitle().toStdString());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(RunUntil([window] { return window->frameGeometry() != window->geometry(); }));  // the frame is known
+    // The window system's window tells the frame as it is now; the widget's frameGeometry() is a copy
+    // from its last move, without the frame when the window manager framed it after that.
+    QWindow* handle = window->windowHandle();
+    ASSERT_TRUE(RunUntil([handle] { return handle->frameGeometry() != handle->geometry(); }));  // the frame is known
     QTest::qWait(300);
     const QRect area = window->screen()->availableGeometry();
-    EXPECT_TRUE(area.contains(window->frameGeometry())) << RectText(window->frameGeometry()) << " in " << RectText(area);
+    EXPECT_TRUE(area.contains(handle->frameGeometry())) << RectText(handle->frameGeometry()) << " in " << RectText(area);
     auto* scroller = window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(scroller, nullptr);
     EXPECT_EQ(scroller->verticalScrollBar()->isVisible(), fit == Fit::ScrollsDown);

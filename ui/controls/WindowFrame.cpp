@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -19,12 +20,12 @@ const QString kLifterName = QStringLiteral("zf_size_limit_lifter");
 const QMargins kGuessedFrame(5, 35, 5, 5);
 
 // The frame around a shown window; null margins when it is not shown or its frame is not known.
+// Asked of the window system's window each time: the widget's own frame geometry is a copy taken at its
+// last move or resize, and stays without a frame when the window manager framed the window only after
+// the window's last configuration had arrived.
 QMargins ShownFrameMargins(const QWidget* window) {
-    if (!window || !window->isVisible()) return QMargins();
-    const QRect inner = window->geometry();
-    const QRect outer = window->frameGeometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+    if (!window || !window->isVisible() || !window->windowHandle()) return QMargins();
+    const QMargins frame = window->windowHandle()->frameMargins();
     const bool plausible = frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0 &&
                            frame.left() <= kLargestFrameSide && frame.top() <= kLargestFrameSide &&
                            frame.right() <= kLargestFrameSide && frame.bottom() <= kLargestFrameSide;
