@@ -1,6 +1,7 @@
 #include "core/Registry.h"
 
 #include "core/SysOut.h"
+#include "core/SystemHelpers.h"
 #include "platform/winapi/CodePage.h"
 #include "platform/posix/FileIo.h"
 #include "platform/posix/FileSystem.h"
@@ -233,9 +234,7 @@ int OpenUrlInDefaultBrowser(const CString& url) {
     GetDefaultBrowserPath(&browser);
     const HANDLE process = zf::proc::LaunchDetached(zf::fs::ToNative(browser.view()), {zf::cp::EncodeUtf8(url.view())});
     if (!process) {
-        const DWORD err = GetLastError();
-        WriteLnErrToLog(L"OpenUrlInDefaultBrowser() - nepodarilo se spustit program \"%s\" (Err.kod: %i)!", browser, static_cast<int>(err));
-        SetLastError(err);
+        LogStartFailure(L"OpenUrlInDefaultBrowser", browser);
         return 0;
     }
     CloseHandle(process);  // the browser is the user's now; it is still reaped when it ends

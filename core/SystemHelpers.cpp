@@ -38,15 +38,13 @@ const wchar_t* const kRestartQuestion =
 const wchar_t* const kShutDownQuestion =
     L"There Windows system is desktop Windows. Are you sure to turn off? If not, it is necessary program close a run again.";
 
-// A program that could not be started leaves its name and the system's reason in the log; the caller
-// still finds that reason in GetLastError().
+} // namespace
+
 void LogStartFailure(const wchar_t* pszFunction, const CString& szFile) {
     const DWORD err = GetLastError();
     WriteLnErrToLog(L"%s() - nepodarilo se spustit program \"%s\" (Err.kod: %i)!", pszFunction, szFile, static_cast<int>(err));
     SetLastError(err);
 }
-
-} // namespace
 
 void ShowCursorForced(int nShow, HCURSOR hOldCursor, const wchar_t* pszStdCursor) {
     if (pszStdCursor) {

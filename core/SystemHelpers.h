@@ -56,6 +56,9 @@ int RunProgramEx(const wchar_t* pszFile, const wchar_t* pszParameters, const wch
 // when the process ended within the wait. A process still running after a positive wait is ended with
 // everything it started (its process group), so no script outlives its caller's wait.
 int RunHiddenAndWait(const CString& szFile, int nWaitMs, int bElevated);
+// The error line of a start that failed: "<pszFunction>() - ..." naming szFile with GetLastError(), which
+// still holds that error afterwards.
+void LogStartFailure(const wchar_t* pszFunction, const CString& szFile);
 
 // Position of the first item whose whole text equals pszText (case-sensitive), -1 when none or when
 // pMenu is null or not a menu.

@@ -329,9 +329,7 @@ bool NeedsShowing(wchar_t c) { return (c >= 0 && c < 0x20) || (c >= 0x7F && c <=
 } // namespace
 
 CString ShowControlChars(const CString& text) {
-    const std::wstring& in = text.str();
-    if (std::none_of(in.begin(), in.end(), NeedsShowing)) return text;
-    std::wstring out = in;
+    std::wstring out = text.str();
     ShowControlCharsFrom(out, 0);
     return CString(std::move(out));
 }

@@ -132,9 +132,9 @@ public:
     // tries, below 0: 3; 0: none), send the nLen request bytes and, when an answer is wanted, read it
     // until it ends with 0x17 0x03 (time-out 1,200 ms). 1 when sent (a converter that stays silent gives
     // an empty answer), 0 when the connection or the send failed, the answer was cut (too long, or broken
-    // off by a reset after its first bytes) or the overall limit passed. With ppszAnswer, *ppszAnswer always receives a new[] buffer holding the zero-terminated
-    // answer, which the caller releases with delete[]. Exchanges of this and SendToZevlin are serialised
-    // process-wide under g_pLockSend.
+    // off by a reset after its first bytes) or the overall limit passed. With ppszAnswer, *ppszAnswer
+    // always receives a new[] buffer holding the zero-terminated answer, which the caller releases with
+    // delete[]. Exchanges of this and SendToZevlin are serialised process-wide under g_pLockSend.
     static int SendToQuorvel(const CString& szIp, int nPort, const void* pData, int nLen, int bWantAnswer, char** ppszAnswer,
                              int* pnAnswerLen, int nTries = -1);
     // The same with another unit of the family at szIp:nPort (0 or less: 6666): the answer ends when the

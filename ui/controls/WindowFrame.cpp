@@ -26,10 +26,9 @@ const QMargins kGuessedFrame(5, 35, 5, 5);
 QMargins ShownFrameMargins(const QWidget* window) {
     if (!window || !window->isVisible() || !window->windowHandle()) return QMargins();
     const QMargins frame = window->windowHandle()->frameMargins();
-    const bool plausible = frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0 &&
-                           frame.left() <= kLargestFrameSide && frame.top() <= kLargestFrameSide &&
-                           frame.right() <= kLargestFrameSide && frame.bottom() <= kLargestFrameSide;
-    return plausible ? frame : QMargins();
+    const auto plausible = [](int side) { return side >= 0 && side <= kLargestFrameSide; };
+    const bool bAllPlausible = plausible(frame.left()) && plausible(frame.top()) && plausible(frame.right()) && plausible(frame.bottom());
+    return bAllPlausible ? frame : QMargins();
 }
 
 // Lets the window's own handling of each event after which it may fix its size run first, then lifts
