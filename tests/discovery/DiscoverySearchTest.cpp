@@ -153,7 +153,7 @@ TEST(DiscoverySearch, AWatcherOfTheRelayStartingMidSearchSeesTheLaterDatagrams) 
         FakeUnit::Bytes reply(reinterpret_cast<const unsigned char*>(&ans), reinterpret_cast<const unsigned char*>(&ans) + sizeof(ans));
         u.Send(reply, from);
         firstSent = true;
-        zf::test::WaitUntil([&] { return watching.load(); }, 3000);
+        zf::test::WaitUntil([&] { return watching.load(); }, 3s);
         std::this_thread::sleep_for(20ms);
         reply.resize(500, 0xAB);
         u.Send(reply, from);
@@ -209,7 +209,7 @@ TEST(DiscoverySearch, AWatcherOfTheRelayStartingMidSearchSeesTheLaterDatagrams) 
         firstSent = watching = false;
         CZevlinStm32Finder stm(0);
         ASSERT_EQ(stm.StartZevlinSearching(), 1) << w.name;
-        ASSERT_TRUE(zf::test::WaitUntil([&] { return firstSent.load(); }, 3000)) << w.name;
+        ASSERT_TRUE(zf::test::WaitUntil([&] { return firstSent.load(); }, 3s)) << w.name;
         std::this_thread::sleep_for(50ms);  // the first answer is in and through the relay by now
         const int fd = w.open();
         ASSERT_GE(fd, 0) << w.name;
@@ -246,7 +246,7 @@ TEST(DiscoverySearch, TheThirdTickEndsTheSearchFourAndAHalfSecondsAfterTheReques
     const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_GE(tookMs, 4400);
     EXPECT_LT(tookMs, 5400);
-    ASSERT_TRUE(zf::test::WaitUntil([&] { return sentLate.load() == 1; }, 5000));
+    ASSERT_TRUE(zf::test::WaitUntil([&] { return sentLate.load() == 1; }, 5s));
     std::this_thread::sleep_for(100ms);  // time for the late answer to be taken, were its socket still open
     ASSERT_EQ(stm.GetList1Count(), 1);
     CString mac;

@@ -3,6 +3,7 @@
 
 #include "discovery/netburner/ZevlinNBurnFinder.h"
 #include "discovery/stm32/ZevlinStm32Finder.h"
+#include "support/WaitUntil.h"
 
 #include <chrono>
 #include <fstream>
@@ -34,17 +35,6 @@ inline std::vector<std::string> List1IPs(CZevlinFinderBase& f) {
 
 inline bool Contains(const std::string& log, const std::string& what) { return log.find(what) != std::string::npos; }
 
-// Waits until pred holds, at most limitMs; whether it did.
-template <class Pred>
-bool WaitUntil(Pred pred, int limitMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // Waits until the thread tid (of this process) is blocked on a lock, that is waiting in the futex system
 // call, at most limitMs; whether it was.
 inline bool WaitUntilBlockedOnALock(long tid, int limitMs = 5000) {
@@ -55,7 +45,7 @@ inline bool WaitUntilBlockedOnALock(long tid, int limitMs = 5000) {
             long number = -1;
             return (in >> number) && number == SYS_futex;
         },
-        limitMs);
+        std::chrono::milliseconds(limitMs));
 }
 
 } // namespace zf::test

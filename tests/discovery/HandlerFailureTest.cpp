@@ -27,6 +27,7 @@
 #include "discovery/FakeUnit.h"
 #include "support/ExpectSameZevlinInfo.h"
 #include "support/StderrCapture.h"
+#include "support/TextCount.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@
 
 namespace {
 
+using zf::test::CountOf;
 using zf::test::FakeNetwork;
 using Bytes = FakeNetwork::Bytes;
 
@@ -51,12 +53,6 @@ constexpr wchar_t kUnitAMacW[] = L"00-1A-2B-3C-4D-5E";
 constexpr char kUnitB[] = "10.0.0.8";
 
 Bytes Of(const sZevSet& rec) { return Bytes(ZevBytes(rec), ZevBytes(rec) + kZevSetSize); }
-
-int CountOf(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 // One run of an operation with the nth allocation of the test thread failing.
 struct Outcome {
@@ -98,8 +94,8 @@ protected:
             check(o);
             if (o.failed) {
                 // The failure is one error line.
-                EXPECT_EQ(CountOf(o.log, "[Error]"), 1) << o.log;
-                EXPECT_EQ(CountOf(o.log, "vyjimka (std::bad_alloc)"), 1) << o.log;
+                EXPECT_EQ(CountOf(o.log, "[Error]"), 1u) << o.log;
+                EXPECT_EQ(CountOf(o.log, "vyjimka (std::bad_alloc)"), 1u) << o.log;
             }
             // The worker's next operation works.
             prepare();
@@ -343,14 +339,14 @@ TEST(HandlerFailureNet, ASearchThatRunsOutOfMemoryFailsAtOnceAndTheNextListsEver
             // The NetBurner search as always (4.5 s), then the STM32 finder's pause and no wait.
             EXPECT_EQ(ok, 0);
             EXPECT_LT(took, 7.5);
-            EXPECT_EQ(CountOf(log, "CZevlinStm32FinderThread::OnThreadMessage(WM_USER+1) - vyjimka (std::bad_alloc)"), 1) << log;
-            EXPECT_EQ(CountOf(log, "CZevlinStm32Finder::FinishZevlinSearching() - hledani skoncilo neuspechem"), 1) << log;
+            EXPECT_EQ(CountOf(log, "CZevlinStm32FinderThread::OnThreadMessage(WM_USER+1) - vyjimka (std::bad_alloc)"), 1u) << log;
+            EXPECT_EQ(CountOf(log, "CZevlinStm32Finder::FinishZevlinSearching() - hledani skoncilo neuspechem"), 1u) << log;
             EXPECT_EQ(list.lines.size(), 1u);
         } else {
             EXPECT_EQ(ok, 1) << log;
             EXPECT_EQ(count.text, L"3");
             EXPECT_EQ(list.lines.size(), 3u);
-            EXPECT_EQ(CountOf(log, "vyjimka"), 0) << log;
+            EXPECT_EQ(CountOf(log, "vyjimka"), 0u) << log;
         }
     }
 }

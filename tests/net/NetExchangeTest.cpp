@@ -5,6 +5,7 @@
 #include "platform/PrivateNetns.h"
 #include "support/ProcessProbe.h"
 #include "support/StderrCapture.h"
+#include "support/TextCount.h"
 
 #include <chrono>
 #include <cstring>
@@ -18,6 +19,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using zf::test::CountOf;
 using zf::test::HoldUntilClosed;
 using zf::test::ReadUntilQuiet;
 using zf::test::SendAll;
@@ -26,12 +28,6 @@ using zf::test::TcpPeer;
 
 long long MsSince(Clock::time_point t0) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
-    return n;
 }
 
 // A buffer handed out with new[].
@@ -121,8 +117,8 @@ TEST(NetExchange, ReadResponseGrowsIntoAnOverflowBuffer) {
         EXPECT_EQ(count, static_cast<int>(c.size));
         EXPECT_EQ(std::string(overflow, c.size), Pattern(c.size));
         EXPECT_EQ(overflow[c.size], 0);
-        for (const std::string& line : c.growths) EXPECT_EQ(Count(text, line), 1u) << text;
-        EXPECT_EQ(Count(text, "alokovana nova pamet"), c.growths.size()) << text;
+        for (const std::string& line : c.growths) EXPECT_EQ(CountOf(text, line), 1u) << text;
+        EXPECT_EQ(CountOf(text, "alokovana nova pamet"), c.growths.size()) << text;
     }
 }
 
@@ -204,11 +200,11 @@ TEST(NetExchange, ReadResponseEndsOnSilenceTerminatorCloseBoundOrOverallLimit) {
             EXPECT_EQ(error, c.error) << name;
         }
         if (c.line) {
-            EXPECT_EQ(Count(text, c.line), 1u) << text;
+            EXPECT_EQ(CountOf(text, c.line), 1u) << text;
         }
         if (c.script.pieces.empty() && !c.script.close) {
             EXPECT_EQ(count, 0);
-            EXPECT_EQ(Count(text, "zadna data nejsou prijata, uspavam vlakno na 200 ms"), 1u) << text;
+            EXPECT_EQ(CountOf(text, "zadna data nejsou prijata, uspavam vlakno na 200 ms"), 1u) << text;
         }
     }
     char buf[4];
@@ -328,9 +324,9 @@ TEST(NetExchange, AQuorvelAnswerCutByAResetFails) {
         }
         EXPECT_EQ(a.len, 0) << c.bytes;
         EXPECT_EQ(a.p[0], 0);
-        EXPECT_EQ(Count(text, "CNetBase::SendToQuorvel() - chyba pri prijmu odpovedi na zpravu poslanou na Quorvel 127.0.0.1:"), 1u)
+        EXPECT_EQ(CountOf(text, "CNetBase::SendToQuorvel() - chyba pri prijmu odpovedi na zpravu poslanou na Quorvel 127.0.0.1:"), 1u)
             << text.substr(0, 2000);
-        EXPECT_EQ(Count(text, "(Err.kod: 10054), prijato: \"abcdefgh"), 1u) << text.substr(0, 2000);
+        EXPECT_EQ(CountOf(text, "(Err.kod: 10054), prijato: \"abcdefgh"), 1u) << text.substr(0, 2000);
     }
 }
 
@@ -359,7 +355,7 @@ TEST(NetExchange, ZevlinAnswersEndWithTheConnection) {
         EXPECT_LT(ms, c.maxMs);
         EXPECT_EQ(a.Text(), c.expected);
         if (c.result == 0) {
-            EXPECT_EQ(Count(text, "CNetBase::SendToZevlin() - chyba pri prijmu odpovedi na zpravu poslanou na Zevlin 127.0.0.1:"), 1u) << text;
+            EXPECT_EQ(CountOf(text, "CNetBase::SendToZevlin() - chyba pri prijmu odpovedi na zpravu poslanou na Zevlin 127.0.0.1:"), 1u) << text;
         }
     }
 }
@@ -391,13 +387,13 @@ TEST(NetExchange, SendToServerSendsUtf8AndTriesAgainWithoutAnAnswer) {
     const long long ms = MsSince(t0);
     const std::string text = log.Finish();
     EXPECT_EQ(a.Text(), "answer 2");  // the data of the last pass
-    EXPECT_EQ(Count(text, "CNetBase::SendToServer() - chyba pri prijmu odpovedi na zpravu poslanou na server 127.0.0.1:"), 2u) << text;
+    EXPECT_EQ(CountOf(text, "CNetBase::SendToServer() - chyba pri prijmu odpovedi na zpravu poslanou na server 127.0.0.1:"), 2u) << text;
     EXPECT_NE(text.find("prijato: \"answer 1\", pokus c. 1 ze 2"), std::string::npos) << text;
     // Each pass waits 200 ms before its read and 200 ms after a failed one, and its read waits 200 ms
     // longer than the pass before; a read that finds nothing pauses 200 ms before it gives up: at least
     // (200 + 300 + 200 + 200) + (200 + 500 + 200 + 200) ms in all.
-    EXPECT_EQ(Count(text, "vyprsel timeout 300 ms pro cekani na odpoved ze socketu (uz nacteno 8 B"), 1u) << text;
-    EXPECT_EQ(Count(text, "vyprsel timeout 500 ms pro cekani na odpoved ze socketu (uz nacteno 8 B"), 1u) << text;
+    EXPECT_EQ(CountOf(text, "vyprsel timeout 300 ms pro cekani na odpoved ze socketu (uz nacteno 8 B"), 1u) << text;
+    EXPECT_EQ(CountOf(text, "vyprsel timeout 500 ms pro cekani na odpoved ze socketu (uz nacteno 8 B"), 1u) << text;
     EXPECT_GE(ms, 1950);
     const std::string message("\x41\x68\x6F\x6A\x20\xC4\x8D\x61\x75\x00", 10);
     {
@@ -516,7 +512,7 @@ TEST(NetExchange, SendsAndReadsOnTheCallersSocket) {
         StderrCapture log;
         EXPECT_EQ(CNetBase::SendDataToNet(&c.s, L"unit", 0, "again", 5, 2), 0);
         const std::string text = log.Finish();
-        EXPECT_EQ(Count(text, "CNetBase::SendDataToNet() - chyba WSAECONNRESET nebo WSAECONNABORTED pri posilani prikazu na server unit:23"), 2u) << text;
+        EXPECT_EQ(CountOf(text, "CNetBase::SendDataToNet() - chyba WSAECONNRESET nebo WSAECONNABORTED pri posilani prikazu na server unit:23"), 2u) << text;
         EXPECT_NE(c.s, INVALID_SOCKET);
         int error = -1, noData = -1;
         EXPECT_EQ(CNetBase::ReadMsgFromNet(&c.s, nullptr, nullptr, 0, 300, &error, &noData), 0);
@@ -578,11 +574,11 @@ TEST(NetExchange, AnAnswerBeyondTheBoundIsNoAnswer) {
     const std::string text = log.Finish();
     EXPECT_EQ(a.p, nullptr);
     EXPECT_EQ(a.len, 0);
-    EXPECT_EQ(Count(text, "odpoved nema konec do 262144000 B"), 1u) << text.substr(0, 4000);
-    EXPECT_EQ(Count(text, "chyba pri prijmu odpovedi na zpravu poslanou na server 127.0.0.1:"), 1u);  // not asked again
-    EXPECT_EQ(Count(text, "(Err.kod: 10040)"), 1u);
+    EXPECT_EQ(CountOf(text, "odpoved nema konec do 262144000 B"), 1u) << text.substr(0, 4000);
+    EXPECT_EQ(CountOf(text, "chyba pri prijmu odpovedi na zpravu poslanou na server 127.0.0.1:"), 1u);  // not asked again
+    EXPECT_EQ(CountOf(text, "(Err.kod: 10040)"), 1u);
     // The last growth reaches the bound; none follows it to the size the buffer already has.
-    EXPECT_EQ(Count(text, "realokovana nova pamet delky nRecBufSize=262144001,"), 1u) << text.substr(0, 4000);
+    EXPECT_EQ(CountOf(text, "realokovana nova pamet delky nRecBufSize=262144001,"), 1u) << text.substr(0, 4000);
 }
 
 TEST(NetExchange, ExchangesEndAtTheirOverallLimitAndLetTheSendLockGo) {
@@ -663,8 +659,8 @@ TEST(NetExchange, ExchangesEndAtTheirOverallLimitAndLetTheSendLockGo) {
         const std::string text = log.Finish();
         EXPECT_GE(ms, 950) << c.name;  // not before the limit
         EXPECT_LT(ms, 6000) << c.name;
-        EXPECT_EQ(Count(text, "vyprsel celkovy limit 30000 ms pro prijem odpovedi ze socketu"), 1u) << c.name << text;
-        EXPECT_EQ(Count(text, c.failedRead), 1u) << c.name << text;
+        EXPECT_EQ(CountOf(text, "vyprsel celkovy limit 30000 ms pro prijem odpovedi ze socketu"), 1u) << c.name << text;
+        EXPECT_EQ(CountOf(text, c.failedRead), 1u) << c.name << text;
         if (std::string(c.name).find("SendToZevlin") == 0 || std::string(c.name).find("SendToQuorvel") == 0) {
             // It held the send lock until it ended, and not longer.
             EXPECT_GE(otherDoneMs, ms);

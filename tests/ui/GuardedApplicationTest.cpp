@@ -8,6 +8,7 @@
 #include "ui/app/GuardedApplication.h"
 #include "ui/services/UiThreadWait.h"
 #include "support/StderrCapture.h"
+#include "support/TextCount.h"
 #include "tools/testsupport/FailingAllocation.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +26,7 @@
 
 namespace {
 
-int CountOf(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using zf::test::CountOf;
 
 // An object whose event handler runs what the test gives it, for events the test posts.
 class EventTarget : public QObject {
@@ -96,8 +93,8 @@ TEST(GuardedApplication, WhatAHandlerLetsOutIsOneLineAndTheNextEventIsServed) {
         const std::string log = capture.Finish();
         EXPECT_TRUE(boxes.boxes.empty());
         EXPECT_EQ(served, 1);
-        EXPECT_EQ(CountOf(log, c.line), 1) << log;
-        EXPECT_EQ(CountOf(log, "[Error]"), 1) << log;
+        EXPECT_EQ(CountOf(log, c.line), 1u) << log;
+        EXPECT_EQ(CountOf(log, "[Error]"), 1u) << log;
     }
 }
 

@@ -7,6 +7,8 @@
 #include "XvfbServer.h"
 
 #include "support/TempDir.h"
+#include "support/TextCount.h"
+#include "support/WaitUntil.h"
 #include "tools/testsupport/HttpSim.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
@@ -51,23 +53,8 @@ constexpr Spot kRead = InSettings(30, 429);
 constexpr Spot kWrite = InSettings(84, 429);
 constexpr Spot kQuorvelPreset = InSettings(246, 425);
 
-int CountOf(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-bool WaitUntil(const std::function<bool()>& done, milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-}
-
 // A count that is to grow: true once it is above what it was when made.
-std::function<bool()> Grows(const std::function<int()>& count) {
+std::function<bool()> Grows(const std::function<size_t()>& count) {
     return [count, start = count()] { return count() > start; };
 }
 
@@ -135,9 +122,9 @@ protected:
 
     // "Find", until the search has ended.
     void FindAndWait() {
-        const int searches = CountOf(Log(), "konec hledani");
+        const size_t searches = CountOf(Log(), "konec hledani");
         ASSERT_TRUE(Click(main, kFind));
-        ASSERT_TRUE(WaitUntil([&] { return CountOf(Log(), "konec hledani") > searches; }, seconds(60))) << Log();
+        ASSERT_TRUE(WaitUntil([&] { return CountOf(Log(), "konec hledani") > searches; }, seconds(60), kCostlyLookPause)) << Log();
     }
     // Where the list's lines lie: the band that line 0 paints when it gets selected. (The click is made
     // again while it does nothing: the last moments of the search may still drop it.)
@@ -160,7 +147,7 @@ protected:
         for (int attempt = 0; attempt < 20 && found.first < 0; ++attempt) {
             const std::vector<unsigned long> before = x.Capture(main);
             ASSERT_TRUE(Click(main, kFirstLine));
-            WaitUntil([&] { return (found = band(before, x.Capture(main))).first >= 0; }, seconds(1));
+            WaitUntil([&] { return (found = band(before, x.Capture(main))).first >= 0; }, seconds(1), kCostlyLookPause);
         }
         lineTop = found.first;
         lineHeight = found.second - found.first + 1;
@@ -238,15 +225,15 @@ TEST_F(WindowClosedDuringAWait, TheWindowClosesOnceTheWaitingHandlerIsDoneAndThe
             const unsigned long question = x.WaitForWindow(kBoxTitle, seconds(10));
             ASSERT_NE(question, 0u);
             ASSERT_TRUE(x.SendKey(question, XK_Return));
-            ASSERT_TRUE(WaitUntil([&] { return !x.HasWindow(kBoxTitle); }, seconds(10)));
+            ASSERT_TRUE(WaitUntil([&] { return !x.HasWindow(kBoxTitle); }, seconds(10), kCostlyLookPause));
         }
-        ASSERT_TRUE(WaitUntil(waiting, seconds(60))) << Log();
+        ASSERT_TRUE(WaitUntil(waiting, seconds(60), kCostlyLookPause)) << Log();
 
         const char* closedTitle = f.closeMain ? kMainTitle : kSettingsTitle;
         ASSERT_TRUE(x.CloseWindow(f.closeMain ? main : settings));
         if (!ended) {
             unsigned long box = 0;
-            WaitUntil([&] { return (box = x.WaitForWindow(kBoxTitle, milliseconds(0))) != 0 || Status() >= 0; }, seconds(30));
+            WaitUntil([&] { return (box = x.WaitForWindow(kBoxTitle, milliseconds(0))) != 0 || Status() >= 0; }, seconds(30), kCostlyLookPause);
             ASSERT_EQ(Status(), -1) << "the program ended\n" << Log();
             ASSERT_NE(box, 0u) << Log();
             // Until the box is answered, the window stays and so does the program.
@@ -256,17 +243,17 @@ TEST_F(WindowClosedDuringAWait, TheWindowClosesOnceTheWaitingHandlerIsDoneAndThe
             ASSERT_TRUE(x.SendKey(box, XK_Return));
         } else {
             // No box: the window stays until the wait has ended.
-            ASSERT_TRUE(WaitUntil([&] { return !x.HasWindow(closedTitle) || Status() >= 0; }, seconds(60)));
+            ASSERT_TRUE(WaitUntil([&] { return !x.HasWindow(closedTitle) || Status() >= 0; }, seconds(60), kCostlyLookPause));
             ASSERT_EQ(Status(), -1) << "the program ended\n" << Log();
             EXPECT_TRUE(ended()) << "the window went before the wait had ended";
         }
         if (f.closeMain) {
-            EXPECT_TRUE(WaitUntil([&] { return Status() >= 0; }, seconds(30)));
+            EXPECT_TRUE(WaitUntil([&] { return Status() >= 0; }, seconds(30), kCostlyLookPause));
             EXPECT_EQ(Status(), 0) << Log();
             EXPECT_EQ(&f, &flows[std::size(flows) - 1]) << "the program ended before its last flow";
             break;
         }
-        EXPECT_TRUE(WaitUntil([&] { return !x.HasWindow(closedTitle); }, seconds(10)));
+        EXPECT_TRUE(WaitUntil([&] { return !x.HasWindow(closedTitle); }, seconds(10), kCostlyLookPause));
         EXPECT_FALSE(x.HasWindow(kBoxTitle));
         EXPECT_TRUE(x.HasWindow(kMainTitle));
         ASSERT_EQ(Status(), -1) << "the program ended\n" << Log();

@@ -1,5 +1,7 @@
 #include "XvfbServer.h"
 
+#include "support/WaitUntil.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -103,16 +105,6 @@ std::vector<long> WindowProperty(Display* d, Window window, const char* name) {
 
 std::vector<long> RootProperty(Display* d, const char* name) { return WindowProperty(d, DefaultRootWindow(d), name); }
 
-// Waits up to `limit` until `ready` holds.
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 } // namespace
 
 bool XvfbServer::StartWindowManager() {
@@ -133,14 +125,15 @@ bool XvfbServer::StartWindowManager() {
     m_windowManager = StartChild(argv, {{"DISPLAY", m_name.c_str()}, {"XDG_CONFIG_HOME", config.c_str()}, {"XDG_CACHE_HOME", cache.c_str()}});
     // It announces itself before it manages the windows mapped after that: a window mapped too early
     // would stay unmanaged. So a probe window is mapped until it gets a frame.
-    if (m_windowManager.pid > 0 && WaitUntil([d] { return !RootProperty(d, "_NET_SUPPORTING_WM_CHECK").empty(); })) {
+    const auto announced = [d] { return !RootProperty(d, "_NET_SUPPORTING_WM_CHECK").empty(); };
+    if (m_windowManager.pid > 0 && WaitUntil(announced, std::chrono::seconds(20), kCostlyLookPause)) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
             const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
             XMapWindow(d, probe);
             XSync(d, False);
             const bool managed = WaitUntil([d, probe] { return !WindowProperty(d, probe, "_NET_FRAME_EXTENTS").empty(); },
-                                           std::chrono::milliseconds(500));
+                                           std::chrono::milliseconds(500), kCostlyLookPause);
             XDestroyWindow(d, probe);
             XSync(d, False);
             if (managed) return true;
@@ -177,10 +170,11 @@ bool XvfbServer::AddTopPanel(int height) {
     XSetWMNormalHints(d, panel, &hints);
     XMapWindow(d, panel);
     XSync(d, False);
-    return WaitUntil([d, height] {
+    const auto areaLeftFree = [d, height] {
         const std::vector<long> area = RootProperty(d, "_NET_WORKAREA");
         return area.size() >= 4 && area[1] == height;
-    });
+    };
+    return WaitUntil(areaLeftFree, std::chrono::seconds(20), kCostlyLookPause);
 }
 
 bool XvfbServer::Attach(const std::string& name) {

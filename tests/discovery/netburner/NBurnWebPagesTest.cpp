@@ -7,6 +7,7 @@
 #include "platform/PrivateNetns.h"
 #include "support/SleepPieces.h"
 #include "support/StderrCapture.h"
+#include "support/TextCount.h"
 #include "support/ThreadCapabilities.h"
 #include "support/UnitPages.h"
 #include "tools/testsupport/HttpSim.h"
@@ -26,16 +27,11 @@
 namespace {
 
 using zf::test::AIndexPage;
+using zf::test::CountOf;
 using zf::test::HttpSim;
 using zf::test::NetNsFixture;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
-    return n;
-}
 
 // A unit's host with its own web server serving the given pages (none: nothing but 404s).
 struct UnitHost {
@@ -368,10 +364,10 @@ TEST(NBurnWebPassPing, APingTheSystemRefusesIsLoggedOncePerPortList) {
             }
         }).join();
         ASSERT_FALSE(HasFailure());
-        EXPECT_EQ(Count(log, "ping nelze poslat"), 2 * c.nRefusalLines) << log;
+        EXPECT_EQ(CountOf(log, "ping nelze poslat"), 2 * c.nRefusalLines) << log;
         if (c.nRefusalLines) {
             EXPECT_TRUE(Contains(log, refusal)) << log;
-            EXPECT_EQ(Count(log, "[Error]"), 2u) << log;   // nothing else was tried
+            EXPECT_EQ(CountOf(log, "[Error]"), 2u) << log;   // nothing else was tried
         }
         ASSERT_EQ(list1.size(), 4u);
         ASSERT_EQ(list2.size(), 4u);
