@@ -42,10 +42,12 @@ bool WriteScript(const wchar_t* name, const std::string& bytes) {
     return false;
 }
 
+// The runner gets the script by its path in the working directory ("./setip.cmd"): a bare name would be
+// looked for along PATH, as program names are.
 int WriteAndRun(const wchar_t* name, const std::string& command) {
     if (!WriteScript(name, kEchoOff + command)) return 0;
     const zf::scripts::ScriptRunner runner = g_runner.load();
-    return (runner ? runner : &RunNothing)(name, kScriptWaitMs, 1);
+    return (runner ? runner : &RunNothing)(CString(L"./") + name, kScriptWaitMs, 1);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Scripts that change settings of the PC itself: the IPv4 configuration of a network adapter, the system
 // date and the system time. Each call writes a two-line command script ("@echo off" and the command)
 // under a fixed name into the current working directory ("setip.cmd", "setdate.cmd", "settime.cmd"),
-// leaves it there, and hands it to the script runner to be run hidden and elevated with a wait of 5000 ms.
+// leaves it there, and hands it to the script runner by that path ("./setip.cmd") to be run hidden and
+// elevated with a wait of 5000 ms.
 //
 // The scripts are the desktop platform's commands ("netsh", "date", "time"); they cannot take effect on
 // this system, so the default runner starts nothing and reports 0 (not run). A caller that has a way to

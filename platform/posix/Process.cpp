@@ -148,10 +148,8 @@ Resolved Resolve(const std::string& file) {
         if (Exists(file)) return {Resolved::Document, file};
         return {};
     }
-    std::string local("./");  // the platform looks in the working directory first
-    local.append(file);
-    if (IsExecutableFile(local)) return {Resolved::Program, local};
-    if (Exists(local)) return {Resolved::Document, local};
+    // A bare name is a program along PATH and nothing else, as execvp and every shell have it: never a
+    // file of the working directory, where anyone who can write there could put one of that name.
     std::string found = zf::proc::FindOnPath(file);
     if (!found.empty()) return {Resolved::Program, std::move(found)};
     return {};

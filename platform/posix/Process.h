@@ -43,10 +43,10 @@ struct LaunchRequest {
 // GetLastError() telling why (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_NO_ASSOCIATION when
 // there is no "xdg-open", ...).
 //
-// The file is looked up as the platform does: a text with a scheme ("http://...", "mailto:...") is a
-// URL; a text with a "/" is a path (relative to our working directory); a bare name is looked for in our
-// working directory first and then along PATH. An executable regular file is run; anything else that
-// exists is opened with "xdg-open".
+// The file is looked up as on Linux: a text with a scheme ("http://...", "mailto:...") is a URL; a text
+// with a "/" is a path (relative to our working directory, "./setip.cmd"), used as given; a bare name is a
+// program along PATH only, never a file of the working directory (which the original platform looked at
+// first). An executable regular file is run; anything else that exists is opened with "xdg-open".
 HANDLE Launch(const LaunchRequest& request);
 
 // Starts a program that should outlive its start (a browser showing a page): program is a path, or a

@@ -75,7 +75,7 @@ TEST_F(SystemScriptsTest, AdapterScriptsHaveTheirExactBytes) {
         EXPECT_EQ(SetIpScript(c.adapter, c.dhcp, c.ip, c.mask, c.gateway, c.dns), 1);
         EXPECT_EQ(m_dir.Read("setip.cmd"), "@echo off\r\n" + c.command);
         ASSERT_EQ(g_calls.size(), 1u);
-        EXPECT_EQ(g_calls[0].script, "setip.cmd");
+        EXPECT_EQ(g_calls[0].script, "./setip.cmd");  // by its path: a bare name would go along PATH
         EXPECT_EQ(g_calls[0].waitMs, 5000);
         EXPECT_EQ(g_calls[0].elevated, 1);
     }
@@ -93,8 +93,8 @@ TEST_F(SystemScriptsTest, DateAndTimeScripts) {
     EXPECT_EQ(SetTimeScript(23, 59, 58), 1);
     EXPECT_EQ(m_dir.Read("settime.cmd"), "@echo off\r\ntime 23:59:58\r\n");
     ASSERT_EQ(g_calls.size(), 4u);
-    EXPECT_EQ(g_calls[0].script, "setdate.cmd");
-    EXPECT_EQ(g_calls[3].script, "settime.cmd");
+    EXPECT_EQ(g_calls[0].script, "./setdate.cmd");
+    EXPECT_EQ(g_calls[3].script, "./settime.cmd");
 }
 
 TEST_F(SystemScriptsTest, WhatCouldChangeTheElevatedCommandIsRefusedAndNoFileWritten) {

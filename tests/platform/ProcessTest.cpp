@@ -101,7 +101,7 @@ TEST(Launch, StandardOutputCanGoIntoAFileCreatedAnew) {
     EXPECT_EQ(zf::proc::Launch(r), nullptr);
 }
 
-TEST(Launch, MissingFilesFailAndBareNamesAreFoundInTheWorkingDirectoryThenAlongPath) {
+TEST(Launch, MissingFilesFailAndBareNamesAreProgramsAlongPathOnly) {
     TempDir dir;
     SetLastError(0);
     EXPECT_EQ(Start(dir.File("nothing-here")), nullptr);
@@ -110,30 +110,41 @@ TEST(Launch, MissingFilesFailAndBareNamesAreFoundInTheWorkingDirectoryThenAlongP
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(Start(""), nullptr);
 
-    dir.Script("zf-marker", "echo path > '" + dir.File("found.txt") + "'");
-    {
-        ScopedPathPrefix path(dir.Path());
-        HANDLE h = Start("zf-marker");
-        ASSERT_NE(h, nullptr);
-        EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
-        CloseHandle(h);
-    }
-    EXPECT_EQ(dir.Read("found.txt"), "path\n");
-
-    TempDir work;
-    work.Script("zf-marker", "echo cwd > '" + dir.File("found.txt") + "'");
+    // A program and a document of those names in the working directory, the program on PATH too, and an
+    // opener that would tell if the document were opened.
+    TempDir bin, work, onPath;
+    bin.Script("xdg-open", "echo opened >> '" + dir.File("found.txt") + "'");
+    onPath.Script("zf-marker", "echo path >> '" + dir.File("found.txt") + "'");
+    work.Script("zf-marker", "echo cwd >> '" + dir.File("found.txt") + "'");
+    work.Write("zf-notes", "text");
     char old[4096];
     ASSERT_NE(::getcwd(old, sizeof old), nullptr);
     ASSERT_EQ(::chdir(work.Path().c_str()), 0);
-    {
-        ScopedPathPrefix path(dir.Path());
-        HANDLE h = Start("zf-marker");
-        EXPECT_NE(h, nullptr);
-        EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
-        CloseHandle(h);
+    struct Case {
+        std::string file, path;
+        bool started;
+    };
+    const Case cases[] = {
+        {"zf-marker", onPath.Path() + ":" + bin.Path(), true},  // PATH's, not the working directory's
+        {"zf-marker", bin.Path(), false},                       // nowhere on PATH: not found
+        {"zf-notes", bin.Path(), false},                        // a bare name is no document either
+        {"./zf-marker", bin.Path(), true},                      // by its path: as given
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " with PATH " + c.path);
+        zf::test::ScopedEnv path("PATH", c.path);
+        SetLastError(0);
+        HANDLE h = Start(c.file);
+        EXPECT_EQ(h != nullptr, c.started);
+        if (h) {
+            EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
+            CloseHandle(h);
+        } else {
+            EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+        }
     }
     ASSERT_EQ(::chdir(old), 0);
-    EXPECT_EQ(dir.Read("found.txt"), "cwd\n");
+    EXPECT_EQ(dir.Read("found.txt"), "path\ncwd\n");
 }
 
 TEST(Launch, DocumentsAndUrlsGoToXdgOpen) {

@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -12,8 +13,20 @@ extern char** environ;
 
 namespace zf::test {
 
-Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& env, int errFd,
-                 bool outputToo, const std::string& workDir) {
+namespace {
+
+// The leak check of a sanitizer build's children (the program, or this test program, on a window system):
+// what the window systems' client libraries keep until the process ends is not counted.
+constexpr char kChildLeakCheck[] = "print_suppressions=0:suppressions=" ZF_THIRD_PARTY_LEAKS;
+
+} // namespace
+
+Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& changes,
+                 int errFd, bool outputToo, const std::string& workDir) {
+    std::vector<std::pair<std::string, const char*>> env = changes;
+    if (std::none_of(env.begin(), env.end(), [](const auto& change) { return change.first == "LSAN_OPTIONS"; })) {
+        env.push_back({"LSAN_OPTIONS", kChildLeakCheck});
+    }
     std::vector<std::string> envStore;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);

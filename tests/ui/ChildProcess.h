@@ -17,7 +17,8 @@ struct Child {
 // Starts `argv` with the environment changed as given (a value of nullptr removes the variable), in the
 // folder `workDir` (empty: this process's). Its standard output goes to /dev/null, or with its standard
 // error when `outputToo`; its standard error to `errFd` when that is 0 or more, else to a new temporary
-// file (Child::errFile). Descriptors without close-on-exec are inherited.
+// file (Child::errFile). Descriptors without close-on-exec are inherited. Unless the changes name
+// LSAN_OPTIONS, a sanitizer build's child checks for leaks with the suppressions of ThirdPartyLeaks.supp.
 Child StartChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, const char*>>& env,
                  int errFd = -1, bool outputToo = false, const std::string& workDir = {});
 

@@ -147,7 +147,6 @@ TEST(CompositorWindows, MaximisedAndFullScreenWindowsKeepTheProgramRunning) {
     ASSERT_TRUE(weston.Start(1600, 1000)) << weston.Error();
     auto env = weston.ClientEnvironment();
     env.push_back({kChildVariable, "1"});
-    env.push_back({"LSAN_OPTIONS", "print_suppressions=0:suppressions=" ZF_THIRD_PARTY_LEAKS});
     const OwnTestsRun run = RunOwnTests("CompositorWindowsChild.*", env);
     EXPECT_TRUE(run.Passed()) << "status " << run.status << "\n" << run.output;
     EXPECT_EQ(run.output.find("Protocol error"), std::string::npos) << run.output;

@@ -39,7 +39,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr const char* kMainTitle = "ZevlinFinder v.3.0.0.19";
-constexpr const char* kLsanOptions = "print_suppressions=0:suppressions=" ZF_THIRD_PARTY_LEAKS;
 using Env = std::vector<std::pair<std::string, const char*>>;
 
 // The program started with DISPLAY set to pszDisplay (null: unset) and no other display ends with status 1
@@ -98,8 +97,7 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         Env all = {{"DISPLAY", x.Name().c_str()},
                    {"QT_QPA_PLATFORM", nullptr},
-                   {"WAYLAND_DISPLAY", nullptr},
-                   {"LSAN_OPTIONS", kLsanOptions}};
+                   {"WAYLAND_DISPLAY", nullptr}};
         all.insert(all.end(), env.begin(), env.end());
         program = StartChild(argv, all, errFd);
         const auto end = std::chrono::steady_clock::now() + seconds(30);
@@ -186,7 +184,7 @@ TEST_F(ProgramOnX, WhereWaylandIsThereTooItTakesXUnlessTheUserChoosesAPlatform) 
 
     // The user's own choice holds: Wayland, and nothing on X.
     Env chosen = session;
-    chosen.insert(chosen.end(), {{"DISPLAY", x.Name().c_str()}, {"QT_QPA_PLATFORM", "wayland"}, {"LSAN_OPTIONS", kLsanOptions}});
+    chosen.insert(chosen.end(), {{"DISPLAY", x.Name().c_str()}, {"QT_QPA_PLATFORM", "wayland"}});
     program = StartChild({programPath}, chosen);
     ASSERT_GT(program.pid, 0);
     const std::string trace = WaitForText(program.errFile, kMainWindowOnWayland, seconds(30));
@@ -203,8 +201,7 @@ TEST(ProgramStart, WhenXCannotBeOpenedItRunsOnWayland) {
                                              {"QT_QPA_PLATFORM", nullptr},
                                              {"WAYLAND_DISPLAY", wayland.Name().c_str()},
                                              {"XDG_RUNTIME_DIR", wayland.RuntimeDir().c_str()},
-                                             {"WAYLAND_DEBUG", "client"},
-                                             {"LSAN_OPTIONS", kLsanOptions}});
+                                             {"WAYLAND_DEBUG", "client"}});
     ASSERT_GT(c.pid, 0);
     const std::string trace = WaitForText(c.errFile, kMainWindowOnWayland, seconds(30));
     EXPECT_NE(trace.find(kMainWindowOnWayland), std::string::npos) << Beginning(trace);

@@ -184,8 +184,7 @@ TEST(ScreenFit, TheSettingsWindowOpensInsideTheFreeAreaAndWriteCanBeClicked) {
                                                                  // the pointer through the core protocol: ClickAt's wheel
                                                                  {"QT_XCB_NO_XI2", "1"},
                                                                  {"QT_FONT_DPI", nullptr},
-                                                                 {"QT_ENABLE_HIGHDPI_SCALING", nullptr},
-                                                                 {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" ZF_THIRD_PARTY_LEAKS}});
+                                                                 {"QT_ENABLE_HIGHDPI_SCALING", nullptr}});
         EXPECT_TRUE(run.Passed()) << "status " << run.status << "\n" << run.output;
     }
 }

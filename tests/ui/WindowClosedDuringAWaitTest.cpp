@@ -89,8 +89,7 @@ protected:
         program = StartChild({ZF_PROGRAM_PATH},
                              {{"DISPLAY", x.Name().c_str()},
                               {"QT_QPA_PLATFORM", nullptr},
-                              {"WAYLAND_DISPLAY", nullptr},
-                              {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" ZF_THIRD_PARTY_LEAKS}},
+                              {"WAYLAND_DISPLAY", nullptr}},
                              -1, false, dir.Path());
         ASSERT_GT(program.pid, 0);
         main = x.WaitForWindow(kMainTitle, seconds(30));
