@@ -313,6 +313,67 @@ TEST(TabBarWidget, TheSelectedTabStaysInItsRow) {
     EXPECT_EQ(image.pixelColor(bar.tabRect(1).center().x(), y), paneColour);
 }
 
+// The wheel changes a control's value only while the control has the keyboard focus, as on the platform
+// the dialogs come from; over a control without it, and over one that takes no wheel at all, it scrolls
+// the window where the screen is too small for it, exactly as over the window's empty ground.
+TEST_F(ControlLayerTest, TheWheelChangesOnlyTheFocusedControlsValueAndElseScrollsTheWindow) {
+    for (int id : {kCombo, kDropList}) {
+        CComboBox combo(W(id));
+        for (const wchar_t* item : {L"a", L"b", L"c", L"d"}) combo.AddString(item);
+        combo.SetCurSel(1);
+    }
+    CTabCtrl tabs(W(kTabs));
+    tabs.InsertItem(0, L"Basic");
+    tabs.InsertItem(1, L"Serial");
+    CEdit(W(kEdit)).SetWindowText(L"text");
+    CIPAddressCtrl(W(kIp)).SetAddress(0x0A000105u);
+    dlg.events.clear();
+    QScrollArea* scroller = LowerWindowThatScrolls(dlg, 80);
+    ASSERT_NE(scroller, nullptr);
+    QScrollBar* bar = scroller->verticalScrollBar();
+    // What the controls hold, each as text.
+    const auto values = [this] {
+        std::vector<std::wstring> v;
+        for (int id : {kEdit, kCombo, kDropList, kIp}) v.push_back(dlg.GetDlgItem(id).GetWindowText().str());
+        for (int id : {kCheck, kRadio1, kRadio2, kRadio3}) v.push_back(std::to_wstring(CButton(W(id)).GetCheck()));
+        v.push_back(std::to_wstring(CTabCtrl(W(kTabs)).GetCurSel()));
+        return v;
+    };
+
+    const struct {
+        int id;
+        const char* kind;
+        bool takesTheWheelWithTheFocus;
+    } controls[] = {
+        {kCombo, "editable combo box", true}, {kDropList, "drop-down list", true}, {kEdit, "edit", false},
+        {kIp, "address control", false},     {kCheck, "check box", false},         {kRadio1, "radio button", false},
+        {kTabs, "tab control", false},        {kButton, "push button", false},
+    };
+    for (const auto& c : controls) {
+        for (bool focused : {false, true}) {
+            SCOPED_TRACE(std::string(c.kind) + (focused ? " with the focus" : " without the focus"));
+            QWidget* focus = !focused ? W(kList) : c.id == kIp ? dynamic_cast<IPAddressWidget*>(W(kIp))->Field(0) : W(c.id);
+            focus->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), focus);
+            scroller->ensureWidgetVisible(W(c.id));
+            const auto before = values();
+            const int top = bar->value();
+            const bool down = top < bar->maximum();
+            dlg.events.clear();
+            TurnWheelOver(W(c.id), down ? -1 : 1);
+            const bool taken = focused && c.takesTheWheelWithTheFocus;
+            EXPECT_EQ(values() != before, taken);
+            EXPECT_EQ(Count(c.id, Notify::SelChange), taken ? 1 : 0);
+            EXPECT_EQ(dlg.events.size(), taken ? 1u : 0u);
+            if (taken) {
+                EXPECT_EQ(bar->value(), top);
+            } else {
+                EXPECT_TRUE(down ? bar->value() > top : bar->value() < top) << "the window did not scroll";
+            }
+        }
+    }
+}
+
 TEST_F(ControlLayerTest, EnterConfirmsUnlessOnAPushButton) {
     // Enter on a push button clicks it and leaves the dialog open.
     W(kButton)->setFocus();

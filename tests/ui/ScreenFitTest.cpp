@@ -1,7 +1,8 @@
 // The settings window on screens too small for it: at 200 % on a 1920x1200 screen, at 150 % on a 1920x1080
 // one or on a 1366x768 screen with a panel it needs more height than the screen's free area has. It opens
 // inside that area, moved up by the main dialog as ever, and its content scrolls, so that the technician
-// reaches Write with the scroll bar and clicks it. Where it fits, it keeps the template's size with
+// reaches Write with the scroll bar and clicks it; the wheel scrolls it too, over the pages and over a
+// setting's control alike, which keeps its value. Where it fits, it keeps the template's size with
 // nothing to scroll.
 //
 // The windows are shown by a child of this test program on a private X server with a window manager, at
@@ -112,7 +113,7 @@ TEST_F(ScreenFitChild, SettingsWindowInsideTheFreeAreaAndWriteClicked) {
     ExpectFits(S(), 405, 440, FitNamed(settingsFit));
     QDialog* window = Window();
     const QRect area = window->screen()->availableGeometry();
-    auto* scroller = window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    QScrollArea* scroller = Scroller();
     ASSERT_NE(scroller, nullptr);
     QScrollBar* bar = scroller->verticalScrollBar();
 
@@ -128,6 +129,19 @@ TEST_F(ScreenFitChild, SettingsWindowInsideTheFreeAreaAndWriteClicked) {
     if (FitNamed(settingsFit) == Fit::ScrollsDown) {
         EXPECT_GT(bar->value(), top);
     }
+
+    // So does the wheel over a setting's combo box without the keyboard focus, which keeps its value.
+    QWidget* mode = S().m_pageBasic.GetDlgItem(1309).GetWidget();
+    ASSERT_FALSE(mode->hasFocus());
+    scroller->ensureWidgetVisible(mode);
+    const int overMode = bar->value();
+    ASSERT_TRUE(ClickOnScreen(x, mode, mode->rect().center(), 5));
+    if (FitNamed(settingsFit) == Fit::ScrollsDown && overMode < bar->maximum()) {
+        EXPECT_TRUE(RunUntil([bar, overMode] { return bar->value() > overMode; })) << "the window did not scroll";
+    } else {
+        QTest::qWait(300);
+    }
+    EXPECT_EQ(Text(S().m_pageBasic, 1309), L"static");
 
     // The technician scrolls down with clicks below the scroll bar's handle until Write shows, and clicks it.
     QWidget* write = S().GetDlgItem(IDC_BUTTON_WRITE).GetWidget();
@@ -146,6 +160,7 @@ TEST_F(ScreenFitChild, SettingsWindowInsideTheFreeAreaAndWriteClicked) {
     ASSERT_TRUE(RunUntil([this] { return fake->writeCalls.size() == 1; }));
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(Ws(boxes.boxes[0].text).rfind(L"Are you sure to send new config to IP 10.0.0.20?", 0), 0u);
+    EXPECT_EQ(fake->writeCalls[0].record.ipModeFlag, 0);  // the addressing mode does not go
 }
 
 TEST(ScreenFit, TheSettingsWindowOpensInsideTheFreeAreaAndWriteCanBeClicked) {

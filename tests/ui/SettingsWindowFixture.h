@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QTabBar>
 
 #include <array>
 #include <cstring>
@@ -27,6 +29,10 @@ namespace settings_window {
 
 inline const wchar_t* const kIP = L"10.0.0.20";
 inline const wchar_t* const kMAC = L"00-80-E1-0A-0B-0C";
+
+// The window's pages in the order of their tabs.
+enum PageIndex { kBasic, kAdv1, kAdv2, kSerial, kService };
+inline const char* const kPageNames[] = {"Basic", "Advanced 1", "Advanced 2", "Serial", "Service"};
 
 // A unit's answer with known values; some items not valid, some values no list has.
 inline sZevSet KnownAnswer(const char* unitName = "SeriConv") {
@@ -125,6 +131,7 @@ protected:
     std::array<CStm32SettingsPage*, 5> Pages() {
         return {&S().m_pageBasic, &S().m_pageExtended1, &S().m_pageExtended2, &S().m_pageSerial, &S().m_pageService};
     }
+    CStm32SettingsPage& Page(PageIndex page) { return *Pages()[static_cast<size_t>(page)]; }
     // What the pages show: every text, list position and check box, page by page.
     std::vector<std::string> Shown() {
         std::vector<std::string> shown;
@@ -182,6 +189,13 @@ protected:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->layoutDirection() == Qt::RightToLeft ? box->width() - 6 : 6, box->height() / 2));
     }
     void Click(int id) { QTest::mouseClick(S().GetDlgItem(id).GetWidget(), Qt::LeftButton); }
+    // The scroller of the window's controls.
+    QScrollArea* Scroller() { return Window()->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly); }
+    // Clicks a tab of the window, as the user does.
+    void ShowTab(int index) {
+        auto* tabs = Control<QTabBar>(S(), IDC_TAB_SETTINGS);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    }
     // Write, answered OK; the record the manager got.
     sZevSet Write() {
         MessageBoxRecorder boxes;

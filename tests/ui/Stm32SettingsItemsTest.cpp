@@ -16,9 +16,6 @@ namespace {
 
 using namespace settings_window;
 
-enum PageIndex { kBasic, kAdv1, kAdv2, kSerial, kService };
-const char* const kPageNames[] = {"Basic", "Advanced 1", "Advanced 2", "Serial", "Service"};
-
 enum class Change { Type, Click, Choose, Address };
 
 std::vector<uint8_t> U16(int v) { return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)}; }
@@ -155,7 +152,6 @@ protected:
     }
     // The page shows the unit anew: its values, every box clear.
     void Refill() { S().ShowForDevice(&unit); }
-    CStm32SettingsPage& Page(PageIndex page) { return *Pages()[static_cast<size_t>(page)]; }
     std::set<std::pair<PageIndex, int>> AllTicked() {
         std::set<std::pair<PageIndex, int>> ticked;
         for (PageIndex p : {kBasic, kAdv1, kAdv2, kSerial, kService}) {

@@ -94,10 +94,6 @@ protected:
         for (CStm32SettingsPage* page : Pages()) all.push_back({page, 380, 310});
         return all;
     }
-    void ShowTab(int index) {
-        auto* tabs = Control<QTabBar>(S(), IDC_TAB_SETTINGS);
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-    }
 
     // Whether the control shows the text of its line edit from the first character: drawn with the whole
     // text, it looks where the first word is drawn as it looks with the first word alone.

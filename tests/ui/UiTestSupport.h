@@ -4,6 +4,7 @@
 #include "ui/controls/Dialog.h"
 #include "ui/dialogs/IZevlinFinderManager.h"
 #include "ui/controls/MessageBox.h"
+#include "ui/controls/WindowFrame.h"
 #include "ui/dialogs/Resource.h"
 #include "ui/dialogs/ZevlinFinderDlg.h"
 #include "discovery/ZevlinList.h"
@@ -11,7 +12,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <deque>
 #include <functional>
@@ -204,6 +209,30 @@ inline void ClickLine(QListWidget* list, int row, bool doubleClick = false) {
     const QRect r = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     if (doubleClick) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// Makes the dialog's window `height` pixels high, lower than its controls, as a screen too small for it
+// does: its controls scroll. Their scroller once its vertical scroll bar shows, else null.
+inline QScrollArea* LowerWindowThatScrolls(const CDialog& dialog, int height) {
+    QDialog* window = dialog.GetDialog();
+    SetFrameSize(window, QSize(window->width(), height));
+    auto* scroller = window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!scroller || !RunUntil([scroller] { return scroller->verticalScrollBar()->isVisible(); })) return nullptr;
+    return scroller;
+}
+
+// Turns the wheel `steps` notches (positive away from the user, up; negative down) with the pointer over
+// the middle of `widget`, as the window system hands it to the window: to the innermost widget under the
+// pointer, as a spontaneous event, so that what a widget leaves goes on to its parents.
+inline void TurnWheelOver(QWidget* widget, int steps) {
+    QWidget* window = widget->window();
+    const QPointF global = widget->mapToGlobal(QPointF(widget->rect().center()));
+    QWidget* target = window->childAt(window->mapFromGlobal(global).toPoint());
+    if (!target) target = window;
+    QWheelEvent wheel(target->mapFromGlobal(global), global, QPoint(), QPoint(0, steps * QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(target, &wheel);
 }
 
 // Shows the program's own dialog (with its real finder manager) and presses Find. The list box the search

@@ -7,6 +7,7 @@
 #include "ui/controls/ListBox.h"
 #include "ui/controls/QtText.h"
 #include "ui/controls/TabCtrl.h"
+#include "ui/controls/WheelNeedsFocus.h"
 #include "ui/controls/WindowFrame.h"
 #include "ui/services/HandlerGuard.h"
 
@@ -305,6 +306,9 @@ void CDialog::BuildControl(const DlgControl& c, std::vector<QWidget*>& tabOrder,
             w->setFocusPolicy(Qt::ClickFocus);
         }
     }
+    // None of the focus policies above lets the wheel give the focus, so a value control without it
+    // leaves the wheel to the window.
+    WheelNeedsFocus::InstallOnValueControl(w);
     if (c.style & kCtlDisabled) w->setEnabled(false);
     if (c.style & kCtlHidden) w->hide();
 }
