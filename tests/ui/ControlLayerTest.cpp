@@ -10,6 +10,7 @@
 #include "ui/controls/QtText.h"
 #include "ui/controls/TabCtrl.h"
 #include "support/StderrCapture.h"
+#include "support/TextCount.h"
 #include "tools/testsupport/FailingAllocation.h"
 #include "tools/testsupport/PaintCounter.h"
 
@@ -55,10 +56,21 @@ class Notified : public CDialog {
 public:
     Notified() : CDialog(TestTemplate()) {}
     std::vector<std::pair<int, Notify>> events;
-    std::function<void()> duringHandler;  // runs in the button's handler and in the window command's
+    std::function<void()> duringHandler;  // runs in the button's handler, the window command's and the keys'
     void OnSysCommand(unsigned command, long long) override {
         if (duringHandler) duringHandler();
         events.push_back({static_cast<int>(command), Notify::Clicked});
+    }
+    // Enter and Escape (and the close box) end the dialog as the base's do, after the test's step.
+    void OnEnterKey() override {
+        if (duringHandler) duringHandler();
+        events.push_back({IDOK, Notify::Clicked});
+        CDialog::OnEnterKey();
+    }
+    void OnCancel() override {
+        if (duringHandler) duringHandler();
+        events.push_back({IDCANCEL, Notify::Clicked});
+        CDialog::OnCancel();
     }
 
 protected:
@@ -459,6 +471,112 @@ TEST_F(ControlLayerTest, AHandlerCancelledByAnExceptionTellsTheUserWhy) {
             EXPECT_EQ(shown.size(), 1u);
         }
     }
+}
+
+// What the user starts with a key or the close box, and the device list's fill that a search ends with, are
+// guarded as a click is: memory that runs out there cancels that operation with one error line and the
+// warning box, and the next one works.
+TEST_F(ControlLayerTest, KeysTheCloseBoxAndTheListsFillCancelledByMemoryTellTheUser) {
+    CDeviceListBox list(W(kList));
+    auto* listWidget = qobject_cast<QListWidget*>(W(kList));
+    const auto runOutOfMemory = [] {
+        zf::test::FailNthAllocationHere(1);
+        std::vector<char> block(4096);
+        block[0] = 1;
+    };
+    // Shows the dialog again (an operation that worked ended it) and makes it the one keys go to.
+    const auto showDialog = [this] {
+        dlg.GetDialog()->show();
+        QApplication::setActiveWindow(dlg.GetDialog());
+        W(kEdit)->setFocus();
+    };
+    const auto key = [&](Qt::Key k) {
+        return [&, k](bool fail) {
+            showDialog();
+            dlg.duringHandler = fail ? std::function<void()>(runOutOfMemory) : nullptr;
+            QTest::keyClick(W(kEdit), k);
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void(bool fail)> act;
+        const char* where;
+        std::function<bool()> done;  // the operation's effect
+    } sources[] = {
+        {"Enter", key(Qt::Key_Return), "CDialog::OnEnterKey()", [this] { return Count(IDOK, Notify::Clicked) == 1 && !dlg.GetDialog()->isVisible(); }},
+        {"Escape", key(Qt::Key_Escape), "CDialog::OnCancel()", [this] { return Count(IDCANCEL, Notify::Clicked) == 1 && !dlg.GetDialog()->isVisible(); }},
+        {"the close box",
+         [&](bool fail) {
+             showDialog();
+             dlg.duringHandler = fail ? std::function<void()>(runOutOfMemory) : nullptr;
+             dlg.GetDialog()->close();
+         },
+         "CDialog::OnCancel()", [this] { return Count(IDCANCEL, Notify::Clicked) == 1 && !dlg.GetDialog()->isVisible(); }},
+        {"the list's fill",
+         [&](bool fail) {
+             list.BeginFill();
+             list.ResetContent();
+             list.AddString(CString(L"one"));
+             list.AddString(CString(L"two"));
+             if (fail) zf::test::FailNthAllocationHere(1);  // the first allocation of the lines' way into the widget
+             list.EndFill();
+         },
+         "CDeviceListBox::EndFill()", [&] { return list.GetCount() == 2 && list.GetText(1).str() == L"two"; }},
+    };
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.what);
+        dlg.events.clear();
+        MessageBoxRecorder boxes;
+        zf::test::StderrCapture capture;
+        source.act(true);
+        EXPECT_TRUE(zf::test::DisarmAllocationFailure());
+        const std::string log = capture.Finish();
+        EXPECT_FALSE(source.done());
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(Ws(boxes.boxes[0].text), L"Can't finish the operation: not enough memory!");
+        EXPECT_EQ(Ws(boxes.boxes[0].caption), L"ZevlinFinder");
+        EXPECT_EQ(boxes.boxes[0].type, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
+        EXPECT_EQ(zf::test::CountOf(log, std::string(source.where) + " - vyjimka (std::bad_alloc), akce zrusena"), 1u) << log;
+        EXPECT_EQ(zf::test::CountOf(log, "[Error]"), 1u) << log;
+        EXPECT_TRUE(listWidget->updatesEnabled());
+
+        source.act(false);
+        EXPECT_TRUE(source.done());
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+    }
+    // The list box the failed fill left behind still tells of the user's choice.
+    showDialog();
+    ClickLine(listWidget, 1);
+    EXPECT_EQ(Count(kList, Notify::SelChange), 1);
+    EXPECT_EQ(list.GetCurSel(), 1);
+}
+
+// A fill that ends while an exception passes out of the handler that fills (a line could not be made) leaves
+// the telling to that handler's guard, also when the fill's own end fails: one box, for what cancelled it.
+TEST_F(ControlLayerTest, AFillEndedByAPassingExceptionLeavesTheBoxToTheHandlersGuard) {
+    CDeviceListBox list(W(kList));
+    dlg.duringHandler = [&list] {
+        struct EndsFill {
+            CDeviceListBox& list;
+            ~EndsFill() {
+                zf::test::FailNthAllocationHere(1);
+                list.EndFill();
+            }
+        } fill{list};
+        list.BeginFill();
+        list.AddString(CString(L"one"));
+        throw std::runtime_error("line not made");
+    };
+    MessageBoxRecorder boxes;
+    zf::test::StderrCapture capture;
+    QTest::mouseClick(W(kButton), Qt::LeftButton);
+    EXPECT_TRUE(zf::test::DisarmAllocationFailure());
+    const std::string log = capture.Finish();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(Ws(boxes.boxes[0].text), L"Can't finish the operation: unexpected error (line not made)!");
+    EXPECT_EQ(zf::test::CountOf(log, "CDeviceListBox::EndFill() - vyjimka (std::bad_alloc), akce zrusena"), 1u) << log;
+    EXPECT_EQ(zf::test::CountOf(log, "CDialog::OnNotify() - vyjimka (line not made), akce zrusena"), 1u) << log;
+    EXPECT_TRUE(W(kList)->updatesEnabled());
 }
 
 TEST_F(ControlLayerTest, EnableAndShowReportThePreviousState) {

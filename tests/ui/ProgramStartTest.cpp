@@ -171,16 +171,22 @@ TEST_F(ProgramOnX, WhereWaylandIsThereTooItTakesXUnlessTheUserChoosesAPlatform) 
     if (IsSkipped()) return;
     const Env session = {{"WAYLAND_DISPLAY", wayland.Name().c_str()},
                          {"XDG_RUNTIME_DIR", wayland.RuntimeDir().c_str()},
+                         {"XDG_SESSION_TYPE", "wayland"},
                          {"WAYLAND_DEBUG", "client"}};
     // As a desktop starts it: the main window on X, and not one message to the compositor, which
-    // libwayland would have traced.
-    const unsigned long window = Launch({}, -1, session);
-    ASSERT_NE(window, 0u) << Beginning(Errors());
-    ASSERT_TRUE(x.CloseWindow(window));
-    EXPECT_EQ(WaitForChild(program.pid, seconds(20)), 0) << Beginning(Errors());
-    program.pid = -1;
-    EXPECT_EQ(Errors(), "");
-    std::remove(program.errFile.c_str());
+    // libwayland would have traced. An empty QT_QPA_PLATFORM chooses nothing either.
+    for (const char* noChoice : {static_cast<const char*>(nullptr), ""}) {
+        SCOPED_TRACE(noChoice ? "QT_QPA_PLATFORM empty" : "QT_QPA_PLATFORM not set");
+        Env started = session;
+        started.emplace_back("QT_QPA_PLATFORM", noChoice);
+        const unsigned long window = Launch({}, -1, started);
+        ASSERT_NE(window, 0u) << Beginning(Errors());
+        ASSERT_TRUE(x.CloseWindow(window));
+        EXPECT_EQ(WaitForChild(program.pid, seconds(20)), 0) << Beginning(Errors());
+        program.pid = -1;
+        EXPECT_EQ(Errors(), "");
+        std::remove(program.errFile.c_str());
+    }
 
     // The user's own choice holds: Wayland, and nothing on X.
     Env chosen = session;

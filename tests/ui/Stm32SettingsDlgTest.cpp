@@ -73,6 +73,18 @@ TEST_F(SettingsWindowTest, ShowsTheUnitsLastAnswer) {
     for (int id : {5011, 5005, 5027}) EXPECT_TRUE(Enabled(S().m_pageService, id)) << id;
 }
 
+// A unit's name with control characters shows them in the header as the device list does, on one line.
+TEST_F(SettingsWindowTest, TheHeaderShowsAUnitsControlCharactersOnOneLine) {
+    ZevlinInfo named = UnitWith(KnownAnswer());
+    named.szDeviceName = L"Hall\x1B[2J\nFloor 2";
+    Open({named});
+    auto* header = Control<QLabel>(S(), IDC_STATIC_DESCRIBE);
+    EXPECT_EQ(header->text().toStdWString(), L"10.0.0.20       00-80-E1-0A-0B-0C  [Stm32] Quorvel   [Hall\\x1B[2J\\x0AFloor 2]");
+    const QFontMetrics metrics(header->font());
+    EXPECT_EQ(metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, header->text()).height(),
+              metrics.height());
+}
+
 TEST_F(SettingsWindowTest, AUnitWithoutItsRecordShowsPlaceholders) {
     ZevlinInfo bare = UnitWith(KnownAnswer());
     bare.nRawDataLen = -1;

@@ -29,6 +29,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -280,8 +281,9 @@ TEST(UiThreadWait, TimersOtherThreadsCallsAndCloseRequestsWaitForItsEnd) {
 
 // A close request held in a wait is carried out once the handler that waited has returned: not in an event
 // loop that the handler enters after the wait (the box it shows), also when it waits several times and the
-// request comes in each wait; whether the handler runs from an event loop, as in the program, or is called
-// directly, as tests do. The window gets the request once.
+// request comes in each wait, or in an earlier wait only (a later one, with nothing to do, ends as soon as
+// it has seen the events waiting); whether the handler runs from an event loop, as in the program, or is
+// called directly, as tests do. The window gets the request once.
 TEST(UiThreadWait, AHeldCloseWaitsUntilTheHandlerThatWaitedHasReturned) {
     class Window : public QWidget {
     public:
@@ -293,22 +295,43 @@ TEST(UiThreadWait, AHeldCloseWaitsUntilTheHandlerThatWaitedHasReturned) {
             QWidget::closeEvent(e);
         }
     };
+    const struct {
+        const char* what;
+        std::vector<bool> closeAsked;  // per wait of the handler
+    } cases[] = {
+        {"one wait", {true}},
+        {"three waits, the close asked in each", {true, true, true}},
+        {"two waits, the close asked in the first", {true, false}},
+    };
     for (const bool fromEventLoop : {true, false}) {
-        for (const int waits : {1, 3}) {
-            SCOPED_TRACE(std::string(fromEventLoop ? "from an event loop, " : "called directly, ") + std::to_string(waits) + " waits");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(fromEventLoop ? "from an event loop, " : "called directly, ") + c.what);
             Window window;
             window.resize(100, 50);
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
             QWindow* const handle = window.windowHandle();
             PostedInOrder order;
+            QObject receiver;  // of a call queued for a wait
             bool shownAfterWaits = false, shownAfterBox = false;
             const auto handler = [&] {
-                for (int i = 0; i < waits; ++i) {
-                    zf::ui::RunWaitKeepingPainted([&] {
-                        QCoreApplication::postEvent(handle, new QCloseEvent);  // the window manager's close box
-                        order.Drain();                                         // taken, and held, in the wait
-                    });
+                for (const bool closeAsked : c.closeAsked) {
+                    if (closeAsked) {
+                        zf::ui::RunWaitKeepingPainted([&] {
+                            QCoreApplication::postEvent(handle, new QCloseEvent);  // the window manager's close box
+                            order.Drain();                                         // taken, and held, in the wait
+                        });
+                        continue;
+                    }
+                    // A wait with nothing to do: its step returns at once. The wait's first pass over the
+                    // events waiting (with what the earlier wait left to be done) is kept going until then, so
+                    // that this pass is the wait's last.
+                    std::atomic<bool> stepReturned{false};
+                    QMetaObject::invokeMethod(&receiver, [&stepReturned] {
+                        WaitFor(stepReturned, milliseconds(5000));
+                        std::this_thread::sleep_for(milliseconds(50));  // for the step's thread to mark the step ended
+                    }, Qt::QueuedConnection);
+                    zf::ui::RunWaitKeepingPainted([&stepReturned] { stepReturned = true; });
                 }
                 shownAfterWaits = window.isVisible();
                 QEventLoop box;  // the box the handler shows next, answered a moment later

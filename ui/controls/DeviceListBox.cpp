@@ -3,6 +3,10 @@
 #include "ui/controls/QtText.h"
 #include "ui/services/HandlerGuard.h"
 
+#include <QScopeGuard>
+
+#include <exception>
+
 void CDeviceListBox::ResetContent() {
     m_fillLines.clear();
     CListBox::ResetContent();
@@ -24,9 +28,20 @@ void CDeviceListBox::BeginFill() {
 void CDeviceListBox::EndFill() {
     if (!m_bFilling) return;
     m_bFilling = false;
-    // A fill also ends while an exception passes (its lines could not all be made): nothing more leaves here,
-    // and the list box paints again whatever became of the lines.
-    zf::ui::RunHandler(L"CDeviceListBox::EndFill()", [this] { AddStrings(m_fillLines); });
-    m_fillLines = QStringList();
-    SetRedraw(TRUE);
+    const auto addLines = [this] {
+        // Whatever became of the lines, the list box paints again, before any box tells the user.
+        const auto paintAgain = qScopeGuard([this] {
+            m_fillLines = QStringList();
+            SetRedraw(TRUE);
+        });
+        AddStrings(m_fillLines);
+    };
+    // Nothing leaves here. A fill that fails here is a failure of what the user started (a search), and the
+    // user is told so; a fill that ends while an exception passes (its lines could not all be made) only
+    // logs, since the guard that exception reaches tells the user.
+    if (std::uncaught_exceptions() > 0) {
+        zf::ui::RunHandler(L"CDeviceListBox::EndFill()", addLines);
+    } else {
+        zf::ui::RunWindowHandler(L"CDeviceListBox::EndFill()", addLines);
+    }
 }

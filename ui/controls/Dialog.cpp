@@ -53,7 +53,7 @@ public:
     void reject() override {
         if (m_child) return;  // a page is ended with the dialog around it, never by itself
         if (m_owner) {
-            m_owner->OnCancel();
+            Cancel();  // the close box: QDialog::closeEvent() asks here
         } else {
             QDialog::reject();
         }
@@ -90,11 +90,11 @@ protected:
             if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
                 button->click();
             } else {
-                m_owner->OnEnterKey();
+                EnterKey();
             }
             return;
         case Qt::Key_Escape:
-            m_owner->OnCancel();
+            Cancel();
             return;
         default:
             QDialog::keyPressEvent(event);
@@ -121,6 +121,17 @@ protected:
     }
 
 private:
+    // Enter, Escape and the close box are what the user started, as a click is: their handlers are guarded
+    // as a click's are, and one cancelled by an exception tells the user so.
+    void EnterKey() {
+        CDialog* owner = m_owner;
+        zf::ui::RunWindowHandler(L"CDialog::OnEnterKey()", [owner] { owner->OnEnterKey(); });
+    }
+    void Cancel() {
+        CDialog* owner = m_owner;
+        zf::ui::RunWindowHandler(L"CDialog::OnCancel()", [owner] { owner->OnCancel(); });
+    }
+
     CDialog* m_owner;
     bool m_child;
     DialogClientArea* m_clientArea = nullptr;

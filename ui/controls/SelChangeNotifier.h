@@ -8,13 +8,17 @@
 class SelChangeNotifier {
 public:
     void SetSelChangeCallback(std::function<void()> cb) { m_onSelChange = std::move(cb); }
-    // Runs a change made by code without notifying.
+    // Runs a change made by code without notifying. A change that an exception cuts short (memory that ran
+    // out in a fill) leaves the user's changes notified, as before it.
     template <class F>
     void Quietly(F&& f) {
-        const bool was = m_quiet;
+        struct Restore {
+            bool& quiet;
+            const bool was;
+            ~Restore() { quiet = was; }
+        } restore{m_quiet, m_quiet};
         m_quiet = true;
         f();
-        m_quiet = was;
     }
 
 protected:

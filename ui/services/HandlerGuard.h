@@ -2,9 +2,10 @@
 //
 // The toolkit's own code is built without exceptions: one that passes through it skips its clean-ups, so
 // whatever a handler of the program lets out (memory that ran out above all) must stop before it gets
-// there. The dialogs' notifications, the window commands and the calls handed to the thread from other
-// threads run inside such a guard; the application object's notify() catches, as the last resort, what
-// other handlers let out (see ui/app/GuardedApplication.h).
+// there. The dialogs' notifications, the window commands, Enter, Escape and the close box, the device
+// list's fill and the calls handed to the thread from other threads run inside such a guard; the
+// application object's notify() catches, as the last resort, what other handlers let out (see
+// ui/app/GuardedApplication.h).
 //
 // A window's handler is what the user started with a click or a key: when the guard cancels it, the user
 // is told so, or the window's state (an empty list after a search that ran out of memory) would read as

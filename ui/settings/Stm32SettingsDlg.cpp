@@ -98,10 +98,9 @@ void CStm32SettingsDlg::FillInfoHeader(const ZevlinInfo* pUnit) {
     } else {
         ClearZevlinInfo(&m_sZNInfo);
     }
-    CString header;
-    header.Format(L"%-15s %-17s  [%s] %-9s", m_sZNInfo.szIP, m_sZNInfo.szMAC, m_sZNInfo.szPlatformName,
-                  FormatRecordName(&m_sZNInfo, 1));
-    m_stDescribe.SetWindowText(header);
+    // The unit's line as the device list shows it: a name's control characters as "\xNN", so that a line
+    // break can't push half of the header out of its box.
+    m_stDescribe.SetWindowText(FormatDeviceListLine(m_sZNInfo, 0));
 
     sZevSet rec = ZeroZevSet();
     int valid = 0;

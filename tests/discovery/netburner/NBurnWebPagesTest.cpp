@@ -17,11 +17,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <linux/capability.h>
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -309,9 +313,36 @@ TEST_F(NBurnWebPassNetns, StopFlagOffEmptyListAndStop) {
     EXPECT_TRUE(m_web->Targets().empty());
 }
 
+// The open-file limit lowered, for the life of the object, to the descriptors open now: every descriptor
+// more (a socket) fails with EMFILE. It holds for the whole process: only for a short step of one thread.
+class NoDescriptorLeft {
+public:
+    NoDescriptorLeft() {
+        if (::getrlimit(RLIMIT_NOFILE, &m_saved) != 0) return;
+        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (lowestFree < 0) return;
+        ::close(lowestFree);
+        rlimit low = m_saved;
+        low.rlim_cur = static_cast<rlim_t>(lowestFree);
+        m_bLowered = ::setrlimit(RLIMIT_NOFILE, &low) == 0;
+    }
+    ~NoDescriptorLeft() {
+        if (m_bLowered) ::setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    NoDescriptorLeft(const NoDescriptorLeft&) = delete;
+    NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
+    bool Lowered() const { return m_bLowered; }
+
+private:
+    rlimit m_saved{};
+    bool m_bLowered = false;
+};
+
 // Without root or CAP_NET_RAW, and with net.ipv4.ping_group_range leaving the process's group out (as in a
 // fresh network namespace), no ping can be sent: every unit is "ping failed!" and the log says why, once
-// for the whole port list. Where the ping can be sent, the log has no such line.
+// for the whole port list. Where the ping can be sent, the log has no such line. A socket that fails for
+// another reason (no descriptor left under the open-file limit) is logged with its error, without the
+// hint at the rights that would allow a ping.
 TEST(NBurnWebPassPing, APingTheSystemRefusesIsLoggedOncePerPortList) {
     ZF_REQUIRE_PRIVATE_NETNS();
     {
@@ -322,15 +353,21 @@ TEST(NBurnWebPassPing, APingTheSystemRefusesIsLoggedOncePerPortList) {
     }
     const std::string refusal =
         "CZevlinBaseFinderThread::CreateZNList2_NBurn_WithReadingAllWebPages() - ping nelze poslat, system nedovolil otevrit ICMP socket (EPERM, Err.kod: 5), jednotky proto maji \"ping failed!\"; ping povoli prava roota, CAP_NET_RAW nebo skupina procesu v rozsahu net.ipv4.ping_group_range!\n";
+    const std::string noDescriptor =
+        "CZevlinBaseFinderThread::CreateZNList2_NBurn_WithReadingAllWebPages() - ping nelze poslat, nepodarilo se otevrit ICMP socket (EMFILE, Err.kod: 4), jednotky proto maji \"ping failed!\"\n";
     const struct {
         bool bWithoutNetRaw;
+        bool bNoDescriptorLeft;
         size_t nRefusalLines;   // per port list
+        const std::string* line;   // the refusal's line
         const char* note;   // every unit's, in both lists
     } cases[] = {
-        {false, 0, "connect to web failed!"},   // pinged; nothing listens on port 80 of the loopback
-        {true, 1, "ping failed!"},
+        {false, false, 0, nullptr, "connect to web failed!"},   // pinged; nothing listens on port 80 of the loopback
+        {true, false, 1, &refusal, "ping failed!"},
+        {false, true, 1, &noDescriptor, "ping failed!"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.line ? *c.line : "pinged");
         std::string log;
         std::vector<ZevlinInfo> list1, list2;
         // The kernel asks the calling thread for its capabilities: the pass runs on a thread without CAP_NET_RAW.
@@ -349,8 +386,15 @@ TEST(NBurnWebPassPing, APingTheSystemRefusesIsLoggedOncePerPortList) {
             }
             // Two port lists: each says it once.
             zf::test::StderrCapture err;
-            worker.CreateZNList2_NBurn_WithReadingAllWebPages(nullptr);
-            worker.CreateZNList2_NBurn_WithReadingAllWebPages(nullptr);
+            {
+                std::optional<NoDescriptorLeft> limit;
+                if (c.bNoDescriptorLeft) {
+                    limit.emplace();
+                    ASSERT_TRUE(limit->Lowered());
+                }
+                worker.CreateZNList2_NBurn_WithReadingAllWebPages(nullptr);
+                worker.CreateZNList2_NBurn_WithReadingAllWebPages(nullptr);
+            }
             log = err.Finish();
             for (int i = 0; i < worker.GetList1Count(); ++i) {
                 ZevlinInfo r;
@@ -366,7 +410,7 @@ TEST(NBurnWebPassPing, APingTheSystemRefusesIsLoggedOncePerPortList) {
         ASSERT_FALSE(HasFailure());
         EXPECT_EQ(CountOf(log, "ping nelze poslat"), 2 * c.nRefusalLines) << log;
         if (c.nRefusalLines) {
-            EXPECT_TRUE(Contains(log, refusal)) << log;
+            EXPECT_EQ(CountOf(log, *c.line), 2u) << log;
             EXPECT_EQ(CountOf(log, "[Error]"), 2u) << log;   // nothing else was tried
         }
         ASSERT_EQ(list1.size(), 4u);
