@@ -8,7 +8,8 @@
 // whether a line feed ends it or not.
 //
 // The first line whose key matches and whose value is valid for the asked type wins; a matching line
-// with an invalid value is passed over. Every getter reads the whole file again for its one key.
+// with an invalid value is passed over. Every getter reads the whole file again for its one key; a
+// CConfigFile reads it once and answers any number of keys the same way.
 //
 // Typed values, the parser and what a line that is not the key writes into the output:
 //   Bool   first character 1 a y t -> 1, 0 n f -> 0 (case counts)     0
@@ -27,9 +28,14 @@
 // that cannot be opened, and nothing waits for it.
 #pragma once
 
+#include "platform/posix/FileIo.h"
 #include "platform/winapi/CString.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 // ---- one line ----
 // 0 for an empty or comment line and for another key (value untouched); 1 when the key matches, and
@@ -59,6 +65,48 @@ int ReadConfigInt64(CString szFile, CString szKey, int64_t* pnValue);
 // 1 when the file is one the getters read (a regular file of at most 1 MB that can be read whole); else 0
 // and *pszReason (may be null) = why not, as a log line can end with it.
 int CanReadConfigFile(CString szFile, CString* pszReason);
+
+// A key = value file read once (the same files as the getters: regular, at most 1 MB, nothing waited
+// for), for a reader of many keys: each of the getters above reads the whole file for its one key, which
+// for a file near the bound, read for a hundred keys, took seconds. Every Get answers exactly as the
+// getter of its name answers from the file as it was when it was read here, outputs included.
+class CConfigFile {
+public:
+    explicit CConfigFile(const CString& szFile);
+
+    // CanReadConfigFile's answer for the file as it was read here, with its reason.
+    int IsRead(CString* pszReason) const;
+    // How the read ended (which refusal, for a file that was not read).
+    zf::fs::FileContentStatus Status() const { return m_status; }
+
+    int GetString(const CString& szKey, CString* pszValue) const;
+    int GetBool(const CString& szKey, int* pbValue) const;
+    int GetInt(const CString& szKey, int* pnValue) const;
+    int GetByte(const CString& szKey, char* pValue) const;
+    int GetShort(const CString& szKey, short* pValue) const;
+    int GetLong(const CString& szKey, int* pnValue) const;
+    int GetFloat(const CString& szKey, float* pfValue) const;
+    int GetInt64(const CString& szKey, int64_t* pnValue) const;
+
+private:
+    template <class T, class LineParser>
+    int Answer(const CString& szKey, T* pOut, LineParser parseLine) const;
+    std::wstring_view Row(size_t index) const;
+
+    static constexpr size_t kNoRow = ~size_t{0};
+    struct Place {
+        size_t start, length;  // in the text
+        size_t next;           // the next line whose key has the same hash, or kNoRow
+    };
+    struct Chain {
+        size_t first, last;
+    };
+    zf::fs::FileContentStatus m_status = zf::fs::FileContentStatus::Read;
+    CString m_szWhyNotRead;
+    CString m_text;                                   // the file's text
+    std::vector<Place> m_rows;                        // its setting lines, trimmed, in order
+    std::unordered_map<size_t, Chain> m_chains;       // by the hash of a line's lower-cased key: its lines
+};
 
 // The program directory joined with szName; an empty name means the program's base name with ".ini".
 CString GetIniFilePath(CString szName);

@@ -4,7 +4,8 @@
 # separated by blanks) picks some of them. A target's corpus grows in build-fuzz/corpus/<target>, its output
 # goes to build-fuzz/logs/<target>.log, and tests/fuzz/<target>.dict, where there is one, gives libFuzzer the
 # words of the format. A target with a seed generator (zf_fuzz_seeds in tests/fuzz/CMakeLists.txt) also reads
-# the inputs it writes into build-fuzz/seeds/<target>, written anew for each run. A crash or a broken check
+# the inputs it writes into build-fuzz/seeds/<target>, written anew for each run; inputs are at most 1024
+# bytes, or as large as the largest seed. A crash or a broken check
 # stops the script; the input is kept as build-fuzz/crash-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,14 +28,19 @@ mkdir -p "$build/logs"
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target"
   corpora=("$build/corpus/$target")
+  max_len=1024
   if has_seeds "$target"; then
     rm -rf "$build/seeds/$target"
     mkdir -p "$build/seeds/$target"
     "./$build/tests/fuzz/${target}_seeds" "$build/seeds/$target"
     corpora+=("$build/seeds/$target")
+    # libFuzzer cuts inputs to max_len: a seed larger than the usual bound (a whole configuration file)
+    # raises it, so that it is fuzzed whole.
+    largest=$(find "$build/seeds/$target" -type f -printf '%s\n' | sort -n | tail -n 1)
+    if [ "${largest:-0}" -gt "$max_len" ]; then max_len=$largest; fi
   fi
   # The code's own output (log lines on stderr) is dropped; libFuzzer's and the sanitizers' reports stay.
-  options=(-max_total_time="$seconds" -max_len=1024 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/")
+  options=(-max_total_time="$seconds" -max_len="$max_len" -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/")
   [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="tests/fuzz/$target.dict")
   log="$build/logs/$target.log"
   if ! "./$build/tests/fuzz/$target" "${options[@]}" "${corpora[@]}" >"$log" 2>&1; then

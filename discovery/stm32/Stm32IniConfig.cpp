@@ -41,36 +41,36 @@ void StoreText(uint8_t* field, int size, const CString& text) {
 }
 
 // 1 when the key was found; the field then holds the text.
-int ReadText(const CString& file, const CString& key, uint8_t* field, int size) {
+int ReadText(const CConfigFile& file, const CString& key, uint8_t* field, int size) {
     CString value;
-    if (!ReadConfigString(file, key, &value)) return 0;
+    if (!file.GetString(key, &value)) return 0;
     StoreText(field, size, value);
     return 1;
 }
 
 // A number item: the field gets what the getter of its width writes, the result is whether a valid value
 // was found. A value beyond the field's range is refused: field 0, result 0, a warning (with bLog).
-int ReadNumber(const CString& file, const CString& key, uint8_t* field, ZevItemKind kind, bool bLog) {
+int ReadNumber(const CConfigFile& file, const CString& key, uint8_t* field, ZevItemKind kind, bool bLog) {
     int64_t max = 0;
     int found = 0;
     if (kind == ZevItemKind::U8) {
         char v = 0;
-        found = ReadConfigByte(file, key, &v);
+        found = file.GetByte(key, &v);
         *field = static_cast<uint8_t>(v);
         max = 0xFF;
     } else if (kind == ZevItemKind::U16) {
         short v = 0;
-        found = ReadConfigShort(file, key, &v);
+        found = file.GetShort(key, &v);
         reinterpret_cast<ZevLe16*>(field)->Set(static_cast<uint16_t>(v));
         max = 0xFFFF;
     } else {
         int v = 0;
-        found = ReadConfigLong(file, key, &v);
+        found = file.GetLong(key, &v);
         reinterpret_cast<ZevLe32*>(field)->Set(static_cast<uint32_t>(v));
         max = 0xFFFFFFFFLL;
     }
     int64_t whole = 0;
-    if (found && ReadConfigInt64(file, key, &whole) && (whole < 0 || whole > max)) {
+    if (found && file.GetInt64(key, &whole) && (whole < 0 || whole > max)) {
         std::memset(field, 0, kind == ZevItemKind::U8 ? 1 : kind == ZevItemKind::U16 ? 2 : 4);
         CString value;
         value.Format(L"%I64d", whole);
@@ -81,9 +81,9 @@ int ReadNumber(const CString& file, const CString& key, uint8_t* field, ZevItemK
 }
 
 // reserved1: up to ten numbers of 0-255; positions the list does not reach become 0.
-int ReadReservedBytes(const CString& file, const CString& key, uint8_t* field, bool bLog) {
+int ReadReservedBytes(const CConfigFile& file, const CString& key, uint8_t* field, bool bLog) {
     CString value;
-    if (!ReadConfigString(file, key, &value)) return 0;
+    if (!file.GetString(key, &value)) return 0;
     int values[kReservedBytes] = {};
     const int n = ParseIntList(value, kReservedBytes, values, kReservedBytes, L",", TRUE);
     std::memset(field, 0, kReservedBytes);
@@ -99,15 +99,15 @@ int ReadReservedBytes(const CString& file, const CString& key, uint8_t* field, b
 }
 
 // An address item: 1 when found and parsed; the parser's fallback stays in the field otherwise.
-int ReadAddress(const CString& file, const CString& key, uint8_t* field, ZevItemKind kind, CString* pszFound) {
+int ReadAddress(const CConfigFile& file, const CString& key, uint8_t* field, ZevItemKind kind, CString* pszFound) {
     CString value;
-    if (!ReadConfigString(file, key, &value)) return 0;
+    if (!file.GetString(key, &value)) return 0;
     const int parsed = kind == ZevItemKind::IPv4 ? ParseIPv4ToBytes(value, field) : ParseMacText(value, field);
     if (parsed && pszFound) *pszFound = value;
     return parsed;
 }
 
-int ReadItem(const CString& file, const ZevSetItem& item, sZevSet* pRec, CString* pszNewIP, bool bLog) {
+int ReadItem(const CConfigFile& file, const ZevSetItem& item, sZevSet* pRec, CString* pszNewIP, bool bLog) {
     const CString key(item.key);
     uint8_t* field = Field(pRec, item.offset);
     switch (item.kind) {
@@ -125,6 +125,13 @@ int ReadItem(const CString& file, const ZevSetItem& item, sZevSet* pRec, CString
     return 0;
 }
 
+// Why a file that is there was not read, as the send's verdict.
+Stm32IniVerdict VerdictOfUnreadFile(zf::fs::FileContentStatus status) {
+    if (status == zf::fs::FileContentStatus::NotRegular) return Stm32IniVerdict::NotRegular;
+    if (status == zf::fs::FileContentStatus::TooLarge) return Stm32IniVerdict::TooLarge;
+    return Stm32IniVerdict::Unreadable;
+}
+
 // The configuration file read into *pRec (bytes 80 to 323) and *pszNewIP, as far as it can be: what a send
 // makes of it. The worker's send and the dialog's report both judge a file here. With bLog the refusals
 // and the values out of range are logged.
@@ -133,20 +140,22 @@ Stm32IniVerdict ReadIniFile(const CString& szIniFile, const CString& szIP, sZevS
     // larger than any configuration) comes back as not found: either way a write with nothing flagged
     // would go out and be reported as sent.
     if (!IsExistingFile(szIniFile)) return Stm32IniVerdict::Missing;
+    // Read once for the hundred-odd values asked of it (each number twice, for its range).
+    const CConfigFile file(szIniFile);
     CString szWhyNot;
-    if (!CanReadConfigFile(szIniFile, &szWhyNot)) {
+    if (!file.IsRead(&szWhyNot)) {
         if (bLog) {
             WriteLnWarnToLog(L"CZevlinStm32FinderThread::SendConfigFromIni() - soubor \"%s\" nelze nacist, nic se neposila: %s",
                              szIniFile, szWhyNot);
         }
-        return Stm32IniVerdict::Unreadable;
+        return VerdictOfUnreadFile(file.Status());
     }
     CString szNewIP = szIP;
     // What the file changes on the unit: an item with a valid value, or the login's protection, name or
     // password to be set. The login a write goes with (userName, passwd) changes nothing by itself.
     int nSettings = 0;
     char passwdNeeded = 0;
-    if (ReadNumber(szIniFile, L"passwdNeeded", reinterpret_cast<uint8_t*>(&passwdNeeded), ZevItemKind::U8, bLog)) {
+    if (ReadNumber(file, L"passwdNeeded", reinterpret_cast<uint8_t*>(&passwdNeeded), ZevItemKind::U8, bLog)) {
         pRec->passwdNeeded = static_cast<uint8_t>(passwdNeeded);
         ++nSettings;
     }
@@ -155,12 +164,12 @@ Stm32IniVerdict ReadIniFile(const CString& szIniFile, const CString& szIP, sZevS
         {L"newUserName", pRec->newUserName, true}, {L"newPasswd", pRec->newPasswd, true},
     };
     for (const auto& login : logins) {
-        if (ReadText(szIniFile, login.key, reinterpret_cast<uint8_t*>(login.field), 10) && login.bSetting) ++nSettings;
+        if (ReadText(file, login.key, reinterpret_cast<uint8_t*>(login.field), 10) && login.bSetting) ++nSettings;
     }
     int count = 0;
     const ZevSetItem* items = GetZevSetItems(&count);
     for (int i = 0; i < count; ++i) {
-        const int flag = ReadItem(szIniFile, items[i], pRec, &szNewIP, bLog);
+        const int flag = ReadItem(file, items[i], pRec, &szNewIP, bLog);
         *Field(pRec, items[i].flagOffset()) = static_cast<uint8_t>(flag);
         nSettings += flag;
     }
@@ -325,7 +334,7 @@ int WriteReceivedRecordDump(const CString& szFileName, const CString& szText) {
 
 bool IniFileMovesUnit(const CString& szIniFile, const CString& szIP) {
     uint8_t fileAddress[4] = {};
-    if (!ReadAddress(szIniFile, L"ipDeviceAddress", fileAddress, ZevItemKind::IPv4, nullptr)) return false;
+    if (!ReadAddress(CConfigFile(szIniFile), L"ipDeviceAddress", fileAddress, ZevItemKind::IPv4, nullptr)) return false;
     uint8_t unitAddress[4] = {};
     return !ParseIPv4ToBytes(szIP, unitAddress) || std::memcmp(fileAddress, unitAddress, sizeof fileAddress) != 0;
 }

@@ -15,8 +15,10 @@
 // What a send makes of a configuration file.
 enum class Stm32IniVerdict {
     Sendable,    // it goes out as a write
-    Missing,     // no file of that name
-    Unreadable,  // no file the key = value getters read: a FIFO, a device, a directory, one above 1 MB
+    Missing,     // no file of that name; a folder of that name is no file either
+    NotRegular,  // a FIFO, a device or a socket: not waited for, not read
+    TooLarge,    // above 1 MB, far beyond any configuration: not read
+    Unreadable,  // a file that cannot be opened or read (no right to it, a read error, a mask's name)
     NoSetting,   // it gives none of the settings a unit knows (an empty file, junk, another program's file):
                  // no item with a valid value and none of passwdNeeded, newUserName, newPasswd (the login
                  // a write goes with, userName and passwd, changes nothing by itself)
@@ -25,7 +27,7 @@ enum class Stm32IniVerdict {
 // Fills *pRec (bytes 80 to 323: login fields, items and flags) from the file; the header, target and CRC
 // are the sender's. *pszNewIP = the unit's address after the write: the file's ipDeviceAddress when it
 // parses, else szIP. 1 when the file is Sendable; else 0, *pRec and *pszNewIP untouched, and a refused
-// file (Unreadable, NoSetting) logged. 0 for a null pRec.
+// file that is there (any verdict but Missing) logged. 0 for a null pRec. The file is read once.
 int BuildStm32WriteRecordFromIni(const CString& szIniFile, const CString& szIP, sZevSet* pRec, CString* pszNewIP);
 // The same judgement of the file without building a record or logging: why a send of it was refused.
 Stm32IniVerdict JudgeStm32IniFile(const CString& szIniFile);

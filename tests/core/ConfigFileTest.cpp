@@ -6,10 +6,13 @@
 #include "support/CommaDecimalLocale.h"
 #include "support/TempDir.h"
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,6 +164,123 @@ TEST_F(ConfigFile, NarrowAndWideNumbersKeepTheirLowBits) {
         EXPECT_EQ(ReadConfigFloat(file, L"fx", &f), 0);
         EXPECT_EQ(f, -1.0f);
     });
+}
+
+// One typed getter twice: reading the file for its key, and asking the copy read once.
+template <class T>
+struct Getter {
+    const char* name;
+    int (*perKey)(CString, CString, T*);
+    int (CConfigFile::*once)(const CString&, T*) const;
+    T untouched;  // what the output holds before: a value the getters do not write here
+};
+
+std::string Shown(const CString& v) { return "\"" + zf::cp::EncodeUtf8(v.view()) + "\""; }
+std::string Shown(float v) {  // the bits as well: a NaN equals itself
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return std::to_string(v) + " (" + std::to_string(bits) + ")";
+}
+template <class T>
+std::string Shown(T v) { return std::to_string(static_cast<long long>(v)); }
+
+// Result and output of the copy's answer are those of the getter.
+template <class T>
+void ExpectSameAnswer(const Getter<T>& g, const CString& file, const CConfigFile& copy, const CString& key, const std::string& what) {
+    T perKey = g.untouched, once = g.untouched;
+    const int perKeyResult = g.perKey(file, key, &perKey);
+    const int onceResult = (copy.*g.once)(key, &once);
+    EXPECT_EQ(onceResult, perKeyResult) << what << ", " << g.name << " of \"" << zf::cp::EncodeUtf8(key.view()) << "\"";
+    EXPECT_EQ(Shown(once), Shown(perKey)) << what << ", " << g.name << " of \"" << zf::cp::EncodeUtf8(key.view()) << "\"";
+}
+
+// Every key of every type, asked of the file both ways.
+void ExpectSameAnswers(const CString& file, const std::string& what) {
+    static const Getter<CString> text{"String", ReadConfigString, &CConfigFile::GetString, CString(L"untouched")};
+    static const Getter<int> ints[] = {{"Bool", ReadConfigBool, &CConfigFile::GetBool, 77},
+                                       {"Int", ReadConfigInt, &CConfigFile::GetInt, 77},
+                                       {"Long", ReadConfigLong, &CConfigFile::GetLong, 77}};
+    static const Getter<char> byte{"Byte", ReadConfigByte, &CConfigFile::GetByte, 'u'};
+    static const Getter<short> word{"Short", ReadConfigShort, &CConfigFile::GetShort, 777};
+    static const Getter<float> real{"Float", ReadConfigFloat, &CConfigFile::GetFloat, 7.25f};
+    static const Getter<int64_t> wide{"Int64", ReadConfigInt64, &CConfigFile::GetInt64, 777};
+    // Letter case, blanks around and inside, the empty key of lines without "=", a section's name, letters
+    // beyond A-Z (compared as they are), a key cut by a NUL, and a key no file has.
+    const CString keys[] = {L"port",  L"PORT",  L" port", L"name", L"flag", L"x y", L"",        L"[port]",
+                            L"\u017elu\u0165", L"\u017dlu\u0165", CString(std::wstring(L"port\0x", 6)), L"f", L"missing"};
+    const CConfigFile copy(file);
+    CString perKeyReason = L"none", onceReason = L"none";
+    EXPECT_EQ(copy.IsRead(&onceReason), CanReadConfigFile(file, &perKeyReason)) << what;
+    EXPECT_EQ(onceReason, perKeyReason) << what;
+    for (const CString& key : keys) {
+        ExpectSameAnswer(text, file, copy, key, what);
+        for (const auto& g : ints) ExpectSameAnswer(g, file, copy, key, what);
+        ExpectSameAnswer(byte, file, copy, key, what);
+        ExpectSameAnswer(word, file, copy, key, what);
+        ExpectSameAnswer(real, file, copy, key, what);
+        ExpectSameAnswer(wide, file, copy, key, what);
+    }
+}
+
+TEST_F(ConfigFile, AFileReadOnceAnswersEveryKeyAsItsGetter) {
+    const std::string tricky[] = {
+        "",
+        "; only\n\n# comments\n",
+        "Port = 10001\nPORT=20000\n",                        // duplicates: the first valid wins
+        "port = abc\nport = 7\nport = 8\n",                  // an invalid one passed over
+        "port = -\n",                                        // invalid, the last line: its value written
+        "port = q\nz = 1\n",                                 // invalid, then another key's default
+        "z = 1\nport = q\n",
+        "port = 300\nport = 70000\nport = 4294967297\nport = -5\nport = 0x10\nport = 12abc\n",
+        " ; port = 5\nport = 5 ; old\n# port = 9\n",
+        "[port]\nport = 3\n[Other]\nport = 4\n",            // no sections: [x] is a line of the empty key
+        "no equals sign\n = empty key\n=\n",
+        "a = 1\r\nport = 4\r\n\r\nname = x y \r\n",
+        "a = 1\nport = 8",                                   // the last line needs no line feed
+        std::string("x = 2\0port = 3\n", 15),                 // a NUL ends the text
+        "NAME=  Jan Nov\xC3\xA1k  \r\nname = second\n",
+        "name = a = b\nname =\n",
+        "\xFF\xFEport = 1\nport = \xC3\n\xC5\xBElu\xC5\xA5 = 6\n\xC5\xBDLU\xC5\xA4 = 7\n",  // broken UTF-8, letters beyond A-Z
+        "flag = Yes\nflag = t\nFLAG = 0\n",
+        "flag =\nflag = x\n",
+        "f = 2.5\nf = 2,5\nf = nan\nf = -\n",
+        "f = -\n",
+        " x y = 1\nx  y = 2\n\tport\t=\t12 \t\n",
+        "port\n",
+        "\n\n\n   \t\n",
+    };
+    for (const std::string& content : tricky) ExpectSameAnswers(Write(content), "\"" + content + "\"");
+
+    // Files of lines from pieces of all those kinds, in many orders.
+    const char* starts[] = {"", " ", "\t", ";", "#", "[", "\xC5\xBD"};
+    const char* keys[] = {"port", "PORT", "name", "flag", "x y", "", "f", "\xC5\xBElu\xC5\xA5", "other"};
+    const char* equals[] = {" = ", "=", "\t=\t", "==", "", " =\t"};
+    const char* values[] = {"7", "abc", "-", "300", "70000", "4294967297", "yes", "Yes", "0x10", "2.5", "",
+                            "; c", "a = b", "nan", "-1", "\xC3"};
+    const char* ends[] = {"\n", "\r\n", " \n", "\n\n"};
+    uint32_t seed = 12345;
+    const auto next = [&seed](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<size_t>((seed >> 8) % n);
+    };
+    for (int file = 0; file < 150; ++file) {
+        std::string content;
+        const size_t lines = 1 + next(8);
+        for (size_t i = 0; i < lines; ++i) {
+            content += std::string(starts[next(std::size(starts))]) + keys[next(std::size(keys))] + equals[next(std::size(equals))] +
+                       values[next(std::size(values))];
+            if (i + 1 < lines || next(2)) content += ends[next(std::size(ends))];
+        }
+        ExpectSameAnswers(Write(content), "\"" + content + "\"");
+    }
+
+    // Files that are not read: no line for any key, and the same reason.
+    ASSERT_EQ(::mkfifo(m_dir.File("fifo.ini").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", m_dir.File("zero.ini"));
+    for (const std::string& path : {m_dir.File("missing.ini"), m_dir.Path(), m_dir.File("fifo.ini"), m_dir.File("zero.ini"),
+                                    m_dir.Write("over.ini", "port = 7\n" + std::string(1 << 20, '#'))}) {
+        ExpectSameAnswers(W(path), path);
+    }
 }
 
 TEST(ConfigLine, ParsersOfOneLine) {

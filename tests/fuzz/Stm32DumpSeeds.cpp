@@ -4,8 +4,9 @@
 // them, and a unit whose texts hold the bytes a dump must not let begin a line.
 #include "discovery/stm32/Stm32Record.h"
 
+#include "SeedFiles.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -127,23 +128,14 @@ sZevSet HostileTextAnswer() {
 
 bool WriteSeed(const std::string& dir, const char* name, sZevSet rec) {
     StampZevSetCrc(&rec);
-    const std::string path = dir + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(ZevBytes(rec), 1, kZevSetSize, f) == static_cast<size_t>(kZevSetSize);
-    return std::fclose(f) == 0 && ok;
+    return zf::fuzz::WriteSeedFile(dir, name, ZevBytes(rec), kZevSetSize);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const std::string dir = argv[1];
-    const bool ok = WriteSeed(dir, "converter", ConverterAnswer(50)) && WriteSeed(dir, "gateway", GatewayAnswer()) &&
-                    WriteSeed(dir, "factory", FactoryAnswer()) && WriteSeed(dir, "hostile-texts", HostileTextAnswer());
-    if (!ok) std::perror(dir.c_str());
-    return ok ? 0 : 1;
+    return zf::fuzz::RunSeedGenerator(argc, argv, [](const std::string& dir) {
+        return WriteSeed(dir, "converter", ConverterAnswer(50)) && WriteSeed(dir, "gateway", GatewayAnswer()) &&
+               WriteSeed(dir, "factory", FactoryAnswer()) && WriteSeed(dir, "hostile-texts", HostileTextAnswer());
+    });
 }

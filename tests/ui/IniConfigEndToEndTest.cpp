@@ -13,6 +13,8 @@
 #include <QListWidget>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <map>
 #include <sys/stat.h>
 #include <string>
@@ -21,6 +23,9 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The CPU time of this process so far, in seconds: the dialog's thread and the worker's.
+double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // The 'W' records the unit received.
 std::vector<Bytes> WritesReceived(const std::string& log) {
@@ -93,37 +98,56 @@ TEST(IniConfigEndToEnd, TheDialogSendsTheFileAsOneWriteAndReportsARefusedFileAtO
     EXPECT_EQ(taken[0].Field("items"), "deviceName/ipDeviceAddress/reserved1");
 
     // A file that is not there, names of things that are no file to read (before, /dev/zero ended the
-    // program and a FIFO held the worker), and files that give no setting a unit knows (before, they went
-    // out as a write that changes nothing, reported as sent): nothing goes out, and the report comes at
-    // once (before, after the manager's 5 s wait).
+    // program and a FIFO held the worker), a file larger than any configuration, and files that give no
+    // setting a unit knows (before, they went out as a write that changes nothing, reported as sent):
+    // nothing goes out, the report comes at once (before, after the manager's 5 s wait), and it says why
+    // the file was refused (before, each was asked whether the file exists).
     ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0644), 0);
     std::string junk;
     for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
+    // Another program's settings just under the 1 MB bound: before, each key of the configuration read
+    // the whole file again, in the worker and then in the dialog, for some 20 s (Debug) of a frozen window;
+    // read once for each, the box is wanted within 2 s in a Debug build. That is work, not waiting: it is
+    // counted in CPU time, which a loaded machine does not stretch as it stretches the time on the clock.
+    std::string foreign;
+    while (foreign.size() < 1000000) foreign += "foo = bar\n";
+    const std::wstring missing = L" Is ini-file exist?";
+    const std::wstring noSetting = L" The file holds no unit setting.";
+    const std::wstring notRegular = L" It is not a regular file.";
     const struct {
         std::string name;
+        std::wstring why;    // what the box adds to "Can't send configuration to IP ...!"
         const char* logged;  // the worker's line on the file, or null
+        double seconds;      // the most the report may take, in the ASan build on a loaded machine too
+        bool cpu;            // counted in the process's CPU time
     } refused[] = {
-        {dir.File("missing.ini"), nullptr},
-        {"/dev/zero", "nelze nacist, nic se neposila: neni to obycejny soubor"},
-        {dir.File("fifo.ini"), "nelze nacist, nic se neposila: neni to obycejny soubor"},
-        {dir.Path(), nullptr},
-        {dir.Write("empty.ini", ""), "neobsahuje zadne nastaveni jednotky, nic se neposila!"},
-        {dir.Write("junk.ini", junk), "neobsahuje zadne nastaveni jednotky, nic se neposila!"},
-        {dir.Write("foreign.ini", "[Window]\nwidth=800\nheight=600\nuserName = bob\n"),
-         "neobsahuje zadne nastaveni jednotky, nic se neposila!"},
+        {dir.File("missing.ini"), missing, nullptr, 1.0, false},
+        {dir.Path(), missing, nullptr, 1.0, false},  // a folder of that name: still no ini file there
+        {"/dev/zero", notRegular, "nelze nacist, nic se neposila: neni to obycejny soubor", 1.0, false},
+        {dir.File("fifo.ini"), notRegular, "nelze nacist, nic se neposila: neni to obycejny soubor", 1.0, false},
+        {dir.Write("big.ini", "deviceName = Big\n" + std::string(1 << 20, '#')), L" The file is larger than 1 MB.",
+         "nelze nacist, nic se neposila: je vetsi nez 1048576 B", 1.0, false},
+        {dir.Write("empty.ini", ""), noSetting, "neobsahuje zadne nastaveni jednotky, nic se neposila!", 1.0, false},
+        {dir.Write("junk.ini", junk), noSetting, "neobsahuje zadne nastaveni jednotky, nic se neposila!", 1.0, false},
+        {dir.Write("foreign.ini", "[Window]\nwidth=800\nheight=600\nuserName = bob\n"), noSetting,
+         "neobsahuje zadne nastaveni jednotky, nic se neposila!", 1.0, false},
+        {dir.Write("foreign-1MB.ini", foreign), noSetting, "neobsahuje zadne nastaveni jednotky, nic se neposila!", 2.0, true},
     };
-    for (const auto& [name, logged] : refused) {
+    for (const auto& [name, why, logged, seconds, cpu] : refused) {
         SCOPED_TRACE(name);
         dlg.GetDlgItem(IDC_EDIT_INI_FILE).SetWindowText(CString(zf::cp::DecodeUtf8(name)));
         MessageBoxRecorder boxes;
         testing::internal::CaptureStderr();
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = ProcessCpuSeconds();
         QTest::mouseClick(dlg.GetDlgItem(IDC_BUTTON_SEND_INI).GetWidget(), Qt::LeftButton);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double cpuTook = ProcessCpuSeconds() - cpu0;
         const std::string stderrText = testing::internal::GetCapturedStderr();
         ASSERT_EQ(boxes.boxes.size(), 2u);
-        EXPECT_EQ(Ws(boxes.boxes[1].text), L"Can't send configuration to IP 10.77.1.10! Is ini-file exist?");
-        EXPECT_LT(took, 1.0);
+        EXPECT_EQ(Ws(boxes.boxes[1].text), L"Can't send configuration to IP 10.77.1.10!" + why);
+        EXPECT_LT(cpu ? cpuTook : took, seconds);
+        std::printf("[ report   ] %s: %.3f s (CPU %.3f s)\n", name.c_str(), took, cpuTook);
         if (logged) {
             EXPECT_NE(stderrText.find(logged), std::string::npos) << stderrText;
         }

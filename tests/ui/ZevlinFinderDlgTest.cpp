@@ -62,7 +62,7 @@ protected:
             *link = myLink;
             return myLink;
         };
-        services.isExistingFile = [this](CString) { return iniExists; };
+        services.judgeIniFile = [this](CString) { return iniVerdict; };
         dlg = std::make_unique<CZevlinFinderDlg>(std::move(manager), std::move(services));
         dlg->Create();
         dlg->GetDialog()->show();
@@ -88,7 +88,7 @@ protected:
     CString myIP = L"10.0.0.1";
     int myLink = 1;
     CString browserPath;
-    int iniExists = 1;
+    Stm32IniVerdict iniVerdict = Stm32IniVerdict::Sendable;
     std::vector<LaunchCall> launches;
 };
 
@@ -542,13 +542,21 @@ TEST_F(MainDialogTest, SendIniConfigAsksSendsAndReports) {
     }
     CEdit(W(IDC_EDIT_INI_FILE)).SetWindowText(L"unit.ini");
     fake->sendResult = 0;
+    // A file that would go out failed on the way; a missing one gets the question; one that is there but
+    // refused gets the reason.
     const struct {
-        int exists;
+        Stm32IniVerdict verdict;
         const wchar_t* report;
-    } failures[] = {{1, L"Can't send configuration to IP 10.0.0.20!"},
-                    {0, L"Can't send configuration to IP 10.0.0.20! Is ini-file exist?"}};
+    } failures[] = {
+        {Stm32IniVerdict::Sendable, L"Can't send configuration to IP 10.0.0.20!"},
+        {Stm32IniVerdict::Missing, L"Can't send configuration to IP 10.0.0.20! Is ini-file exist?"},
+        {Stm32IniVerdict::NotRegular, L"Can't send configuration to IP 10.0.0.20! It is not a regular file."},
+        {Stm32IniVerdict::TooLarge, L"Can't send configuration to IP 10.0.0.20! The file is larger than 1 MB."},
+        {Stm32IniVerdict::Unreadable, L"Can't send configuration to IP 10.0.0.20! The file cannot be read."},
+        {Stm32IniVerdict::NoSetting, L"Can't send configuration to IP 10.0.0.20! The file holds no unit setting."},
+    };
     for (const auto& f : failures) {
-        iniExists = f.exists;
+        iniVerdict = f.verdict;
         MessageBoxRecorder boxes;
         QTest::mouseClick(W(IDC_BUTTON_SEND_INI), Qt::LeftButton);
         ASSERT_EQ(boxes.boxes.size(), 2u);

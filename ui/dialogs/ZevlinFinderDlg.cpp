@@ -32,6 +32,20 @@ constexpr const wchar_t* kProgramVersion = L"" ZF_PROGRAM_VERSION;
 constexpr const wchar_t* kDefaultIniFile = L"Data_forWrite.ini";
 constexpr const wchar_t* kDefaultNewIP = L"192.168.1.241";
 
+// What the box of a failed ini send adds for a file that a send refuses: whether it is there at all, or
+// why one that is there was not sent. Nothing for a file that would have gone out.
+const wchar_t* WhyIniFileNotSent(Stm32IniVerdict verdict) {
+    switch (verdict) {
+    case Stm32IniVerdict::Sendable: return L"";
+    case Stm32IniVerdict::Missing: return L" Is ini-file exist?";
+    case Stm32IniVerdict::NotRegular: return L" It is not a regular file.";
+    case Stm32IniVerdict::TooLarge: return L" The file is larger than 1 MB.";
+    case Stm32IniVerdict::Unreadable: return L" The file cannot be read.";
+    case Stm32IniVerdict::NoSetting: return L" The file holds no unit setting.";
+    }
+    return L"";
+}
+
 } // namespace
 
 ZevlinFinderDlgServices ZevlinFinderDlgServices::System() {
@@ -41,9 +55,7 @@ ZevlinFinderDlgServices ZevlinFinderDlgServices::System() {
     s.getMyIPAddress = [](CString* ip, int* dhcp, int* link, CString* host, CString* extra) {
         return GetMyIPAddressAndLinkState(ip, dhcp, link, host, extra);
     };
-    // A file the ini send refuses (one it cannot read, a FIFO, a device, a file beyond any configuration,
-    // or one that gives no setting a unit knows) counts as no ini file: the send's own judgement.
-    s.isExistingFile = [](CString path) { return JudgeStm32IniFile(path) == Stm32IniVerdict::Sendable ? 1 : 0; };
+    s.judgeIniFile = [](CString path) { return JudgeStm32IniFile(path); };
     return s;
 }
 
@@ -289,7 +301,7 @@ void CZevlinFinderDlg::OnButtonSendIniConfig() {
     } else {
         CString report;
         report.Format(L"Can't send configuration to IP %s!", ip);
-        if (m_services.isExistingFile && !m_services.isExistingFile(file)) report += L" Is ini-file exist?";
+        if (m_services.judgeIniFile) report += WhyIniFileNotSent(m_services.judgeIniFile(file));
         AfxMessageBox(report, MB_OK | MB_ICONEXCLAMATION);
     }
 }

@@ -4,6 +4,7 @@
 // file (STM32), the unit's web page (NetBurner, double click).
 #pragma once
 
+#include "discovery/stm32/Stm32IniConfig.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/DeviceCountStatic.h"
 #include "ui/controls/DeviceListBox.h"
@@ -24,7 +25,7 @@ struct ZevlinFinderDlgServices {
     std::function<int(CString* pszPath)> getDefaultBrowserPath;
     std::function<int(const wchar_t* pszFile, const wchar_t* pszParameters, int nWaitMs)> runProgram;
     std::function<int(CString* pszIP, int* pbnIsDHCP, int* pbOnEthernet, CString* pszHostName, CString* pszExtra)> getMyIPAddress;
-    std::function<int(CString path)> isExistingFile;  // an ini file is there that a send would not refuse
+    std::function<Stm32IniVerdict(CString path)> judgeIniFile;  // what a send makes of an ini file
 
     static ZevlinFinderDlgServices System();
 };

@@ -161,13 +161,17 @@ TEST(Stm32IniConfig, AMissingOrUnreadableFileGivesNothing) {
     ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0644), 0);
     std::filesystem::create_symlink("/dev/zero", dir.File("zero.ini"));
     const std::string big = dir.Write("big.ini", "deviceName = Big\n" + std::string(1 << 20, '#'));
-    const std::pair<std::string, std::string> refused[] = {
-        {dir.File("fifo.ini"), "neni to obycejny soubor"},
-        {dir.File("zero.ini"), "neni to obycejny soubor"},
-        {"/dev/urandom", "neni to obycejny soubor"},
-        {big, "je vetsi nez 1048576 B"},
+    const struct {
+        std::string path;
+        std::string reason;
+        Stm32IniVerdict verdict;
+    } refused[] = {
+        {dir.File("fifo.ini"), "neni to obycejny soubor", Stm32IniVerdict::NotRegular},
+        {dir.File("zero.ini"), "neni to obycejny soubor", Stm32IniVerdict::NotRegular},
+        {"/dev/urandom", "neni to obycejny soubor", Stm32IniVerdict::NotRegular},
+        {big, "je vetsi nez 1048576 B", Stm32IniVerdict::TooLarge},
     };
-    for (const auto& [path, reason] : refused) {
+    for (const auto& [path, reason, verdict] : refused) {
         StderrCapture capture;
         EXPECT_EQ(BuildStm32WriteRecordFromIni(W(path), L"10.0.0.9", &rec, &newIP), 0) << path;
         const std::string log = capture.Finish();
@@ -183,7 +187,7 @@ TEST(Stm32IniConfig, AMissingOrUnreadableFileGivesNothing) {
     EXPECT_EQ(JudgeStm32IniFile(W(dir.File("none.ini"))), Stm32IniVerdict::Missing);
     EXPECT_EQ(JudgeStm32IniFile(W(dir.Path())), Stm32IniVerdict::Missing);  // a directory is no file
     EXPECT_EQ(JudgeStm32IniFile(W(dir.File("Data*.ini"))), Stm32IniVerdict::Unreadable);
-    for (const auto& [path, reason] : refused) EXPECT_EQ(JudgeStm32IniFile(W(path)), Stm32IniVerdict::Unreadable) << path;
+    for (const auto& [path, reason, verdict] : refused) EXPECT_EQ(JudgeStm32IniFile(W(path)), verdict) << path;
     EXPECT_EQ(JudgeStm32IniFile(W(dir.File("Data_forWrite.ini"))), Stm32IniVerdict::Sendable);
     EXPECT_EQ(quiet.Finish(), "");
     // A file of exactly the bound is read.
