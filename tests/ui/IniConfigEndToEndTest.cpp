@@ -2,6 +2,7 @@
 // simulated STM32 unit in private networks.
 #include "UiTestSupport.h"
 
+#include "support/SanitizerBuild.h"
 #include "support/TempDir.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
@@ -123,7 +124,7 @@ TEST(IniConfigEndToEnd, TheDialogSendsTheFileAsOneWriteAndReportsARefusedFileAtO
         const std::string stderrText = testing::internal::GetCapturedStderr();
         ASSERT_EQ(boxes.boxes.size(), 2u);
         EXPECT_EQ(Ws(boxes.boxes[1].text), L"Can't send configuration to IP 10.77.1.10! Is ini-file exist?");
-        EXPECT_LT(took, 1.0);
+        EXPECT_LT(took, zf::test::BoundForThisBuild(1.0));
         if (logged) {
             EXPECT_NE(stderrText.find(logged), std::string::npos) << stderrText;
         }

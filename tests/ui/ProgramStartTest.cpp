@@ -1,6 +1,7 @@
 // The program itself: it starts, shows its dialog and stays up; without a display it says so and ends. During
 // a search its window keeps painting while nothing the user does acts.
 #include "ChildProcess.h"
+#include "support/SanitizerBuild.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 #include "WestonServer.h"
@@ -262,7 +263,7 @@ TEST_F(ProgramOnX, ALogIniThatIsNoFileOrTheLargestKeepCountDoesNotHoldTheStart) 
         const unsigned long window = Launch();
         const double startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ASSERT_NE(window, 0u) << Errors();
-        EXPECT_LT(startSeconds, 3.0);  // 0.05 to 0.15 s here; log number 1000000 alone took 4 s before
+        EXPECT_LT(startSeconds, BoundForThisBuild(3.0));  // 0.05 to 0.15 s here; log number 1000000 alone took 4 s before
         if (c.moved) {
             EXPECT_EQ(dir.Read(c.moved), "old");
         }
