@@ -183,19 +183,22 @@ TEST_F(SysOutTest, TheProcessLoggerExistsFromStaticInitialisationAndIsTheOneGlob
 }
 
 TEST_F(SysOutTest, ALogLineWaitsForTheTimeLockAndNeverTakesItFirst) {
-    // Another thread holds the time lock: the line waits for it, then completes.
+    // Another thread holds the time lock: the line waits for it, then completes. Told by the order of the
+    // release and the line's end, which a busy machine's delays before the line cannot upset.
     std::atomic<bool> held{false};
+    std::chrono::steady_clock::time_point released;
     std::thread reader([&] {
         std::lock_guard<CCriticalSection> g(g_csTime);
         held = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        released = std::chrono::steady_clock::now();
     });
     while (!held) std::this_thread::yield();
     StderrCapture capture;
-    const auto start = std::chrono::steady_clock::now();
     WriteToLog(L"after the read");
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    const auto written = std::chrono::steady_clock::now();
     reader.join();
+    EXPECT_TRUE(written >= released) << "the line ended before the time lock was released";
     EXPECT_EQ(capture.Finish(), "[09.12.26 9:05:07] after the read");
     // The same thread may take a time stamp while it holds the lock (it is recursive).
     std::lock_guard<CCriticalSection> g(g_csTime);

@@ -9,6 +9,7 @@
 #include "discovery/ZevlinFinderManager.h"
 
 #include "DeviceListFakes.h"
+#include "support/SanitizerBuild.h"
 #include "tools/testsupport/CpuLimit.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/StderrLines.h"
@@ -26,25 +27,15 @@
 
 namespace {
 
+using zf::test::kSanitized;
+
 // The least a "Find All" takes: per protocol the third tick 4.5 s after the request.
 constexpr double kFloorSeconds = 9.0;
 constexpr long kPeakLimitKb = 150 * 1024;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;   // their shadow memory and quarantine make the process's size meaningless
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // The search may end this much later on a shared, loaded test machine (measured alone: 0.1 to 0.4 s over
 // the floor, about 1 s in a sanitized build on 40 % of a core).
-constexpr double kSlackSeconds = kSanitized ? 5.0 : 2.5;
+constexpr double kSlackSeconds = zf::test::BoundForThisBuild(2.5);
 
 long StatusKb(const char* field) {
     std::ifstream in("/proc/self/status");

@@ -6,6 +6,7 @@
 #include "FinderSearch.h"
 #include "PortHolder.h"
 #include "support/RecordingUiHooks.h"
+#include "support/SanitizerBuild.h"
 #include "support/StderrCapture.h"
 #include "support/UnitPages.h"
 #include "tools/testsupport/HttpSim.h"
@@ -30,6 +31,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
+using zf::test::BoundForThisBuild;
 using zf::test::SimLogEntries;
 using zf::test::SimLogEntry;
 
@@ -222,7 +224,7 @@ TEST_F(FinderManagerNet, MethodsOneAndTwoAskOneProtocolAndMethodZeroNothing) {
     // "1.0 Style" searches nothing: the list stays, the count shows -1.
     t0 = Clock::now();
     EXPECT_EQ(mgr.FindAndFillList(0, 0, 0, &list, &count), 0);
-    EXPECT_LT(SecondsSince(t0), 0.5);
+    EXPECT_LT(SecondsSince(t0), BoundForThisBuild(0.5));
     EXPECT_EQ(list.lines.size(), 2u);
     EXPECT_EQ(count.text, L"-1");
     EXPECT_EQ(mgr.FindAndFillList(2, 0, 0, nullptr, &count), 0);  // no list box
@@ -321,11 +323,11 @@ TEST_F(FinderManagerNet, RequestsBeforeAnySearchSendNothing) {
     // No interface known, nothing sent: the worker knows at once, and so does the user.
     auto t0 = Clock::now();
     EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.10", kMac10W, L"10.77.1.50"), 0);
-    EXPECT_LT(SecondsSince(t0), 1.0);
+    EXPECT_LT(SecondsSince(t0), BoundForThisBuild(1.0));
     // NetBurner: the worker's message reaches the user through the notifier, on this thread.
     t0 = Clock::now();
     EXPECT_EQ(mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-F4-01-02-03", L"10.77.1.60"), 0);
-    EXPECT_LT(SecondsSince(t0), 1.0);
+    EXPECT_LT(SecondsSince(t0), BoundForThisBuild(1.0));
     ASSERT_EQ(notifier.texts.size(), 1u);
     EXPECT_EQ(notifier.texts[0], L"Can't send basic configuration through NBurn technology, isn't another running?");
     EXPECT_EQ(notifier.caption, L"ZevlinFinder");
@@ -419,7 +421,7 @@ TEST_F(FinderManagerNet, AFailureKnownBeforeAnythingGoesOutIsToldAtOnce) {
         const double took = SecondsSince(t0);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(result, 0) << said;
-        EXPECT_LT(took, 1.0) << said;  // the wait of a unit's answer took 5 s and more
+        EXPECT_LT(took, BoundForThisBuild(1.0)) << said;  // the wait of a unit's answer took 5 s and more
         EXPECT_EQ(Received(log, "ZEVPC2UN").size() + Received(log, "BURN").size(), sentBefore) << said;
         EXPECT_EQ(notifier.texts.size(), messages + (row.userMessage ? 1 : 0));
     }
@@ -461,7 +463,7 @@ TEST_F(FinderManagerNet, NetBurnerDefaultConfigurationIsBroadcastOnce) {
     // An address that is not valid: nothing sent, the user hears of it at once (the pause too is cut short).
     t0 = Clock::now();
     EXPECT_EQ(mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-F4-01-02-03", L"192.168.1"), 0);
-    EXPECT_LT(SecondsSince(t0), 1.0);
+    EXPECT_LT(SecondsSince(t0), BoundForThisBuild(1.0));
     EXPECT_EQ(Received(log, "BURNW").size(), 1u);
     ASSERT_EQ(notifier.texts.size(), 1u);
     EXPECT_EQ(notifier.threads[0], std::this_thread::get_id());
@@ -473,7 +475,7 @@ TEST_F(FinderManagerNet, NetBurnerDefaultConfigurationIsBroadcastOnce) {
     testing::internal::CaptureStderr();
     t0 = Clock::now();
     EXPECT_EQ(mgr.SendNewIPOrDefaults(0, L"10.77.1.20", L"00-03-F4-01-02-03", L"192.168.1.241"), 0);
-    EXPECT_LT(SecondsSince(t0), 1.0);
+    EXPECT_LT(SecondsSince(t0), BoundForThisBuild(1.0));
     const std::string out = testing::internal::GetCapturedStderr();
     ASSERT_EQ(notifier.texts.size(), 2u);
     EXPECT_EQ(notifier.texts[1], L"Can't send basic configuration through NBurn technology, isn't another running?");
@@ -746,7 +748,7 @@ TEST_F(FinderManagerNet, AnStm32NewIPThatOnlyTheLoopbackCouldSendFails) {
     EXPECT_EQ(mgr.SendNewIPOrDefaults(1, L"10.77.1.10", kMac10W, L"10.77.1.50"), 0);
     const double took = SecondsSince(t0);
     const std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_LT(took, 1.0);
+    EXPECT_LT(took, BoundForThisBuild(1.0));
     for (const char* line : {"CZevlinStm32FinderThread::RecreateSocketsAndUDPSend() - NetIf: 1/2 (IfaceIP: 10.77.1.1), Send to IP: "
                              "255.255.255.255, bind socketu: 1, poslano: 0",
                              "CZevlinStm32FinderThread::RecreateSocketsAndUDPSend() - NetIf: 2/2 (IfaceIP: 127.0.0.1), Send to IP: "

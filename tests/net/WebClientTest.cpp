@@ -1,6 +1,7 @@
 // The HTTP client against a real server (tools/httpsim) on 127.0.0.1:80 of a private network namespace.
 #include "net/WebClientBase.h"
 
+#include "support/SanitizerBuild.h"
 #include "support/ScopedEnv.h"
 #include "support/Sha1sum.h"
 #include "support/StderrCapture.h"
@@ -279,7 +280,7 @@ TEST_F(WebClientNetns, MemoryRunningOutAnywhereFailsTheRequestCleanly) {
     }
     // Each of some forty exchanges takes a few milliseconds; one that has to wait for the server to give
     // up on a connection left behind takes a second.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, zf::test::BoundForThisBuild(std::chrono::seconds(5)));
 }
 
 TEST_F(WebClientNetns, PostWritesAndReadsTheNumberWritten) {

@@ -4,6 +4,7 @@
 //   14 action 'R' 'W' / 'A' 'C' 'E' 'P', 15 transaction id, 17 answer attempts, 18 action code,
 //   19 target IPv4, 23 target MAC, 29.. unit information, 80.. login, 121.. items each followed by a flag
 //   byte, 324 CRC-32 of bytes 0..323.
+#include "support/SanitizerBuild.h"
 #include "tools/PcSocket.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
@@ -426,6 +427,6 @@ TEST(Stm32SimScale, AThousandUnitsAnswerOneSearch) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(last - start).count();
     RecordProperty("answers_ms", int(ms));
     std::printf("1000 answers in %lld ms\n", static_cast<long long>(ms));
-    // The benchmark needs them within 50 ms; the bound here leaves room for sanitizers and busy machines.
-    EXPECT_LT(ms, 1000);
+    // The benchmark needs them within 50 ms; the bound here leaves room for busy machines.
+    EXPECT_LT(ms, BoundForThisBuild(1000));
 }

@@ -2,6 +2,7 @@
 // simulated STM32 unit in private networks.
 #include "UiTestSupport.h"
 
+#include "support/SanitizerBuild.h"
 #include "support/TempDir.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
@@ -118,7 +119,7 @@ TEST(IniConfigEndToEnd, TheDialogSendsTheFileAsOneWriteAndReportsARefusedFileAtO
         std::string name;
         std::wstring why;    // what the box adds to "Can't send configuration to IP ...!"
         const char* logged;  // the worker's line on the file, or null
-        double seconds;      // the most the report may take, in the ASan build on a loaded machine too
+        double seconds;      // the most the report may take (the sanitizer build gets its margin on top)
         bool cpu;            // counted in the process's CPU time
     } refused[] = {
         {dir.File("missing.ini"), missing, nullptr, 1.0, false},
@@ -146,7 +147,7 @@ TEST(IniConfigEndToEnd, TheDialogSendsTheFileAsOneWriteAndReportsARefusedFileAtO
         const std::string stderrText = testing::internal::GetCapturedStderr();
         ASSERT_EQ(boxes.boxes.size(), 2u);
         EXPECT_EQ(Ws(boxes.boxes[1].text), L"Can't send configuration to IP 10.77.1.10!" + why);
-        EXPECT_LT(cpu ? cpuTook : took, seconds);
+        EXPECT_LT(cpu ? cpuTook : took, zf::test::BoundForThisBuild(seconds));
         std::printf("[ report   ] %s: %.3f s (CPU %.3f s)\n", name.c_str(), took, cpuTook);
         if (logged) {
             EXPECT_NE(stderrText.find(logged), std::string::npos) << stderrText;

@@ -1,7 +1,9 @@
 // The program itself: it starts, shows its dialog and stays up; without a display it says so and ends. During
 // a search its window keeps painting while nothing the user does acts.
 #include "ChildProcess.h"
+#include "support/SanitizerBuild.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 #include "WestonServer.h"
 #include "XvfbServer.h"
 
@@ -264,7 +266,7 @@ TEST_F(ProgramOnX, ALogIniThatIsNoFileOrTheLargestKeepCountDoesNotHoldTheStart) 
         const unsigned long window = Launch();
         const double startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ASSERT_NE(window, 0u) << Errors();
-        EXPECT_LT(startSeconds, 3.0);  // 0.05 to 0.15 s here; log number 1000000 alone took 4 s before
+        EXPECT_LT(startSeconds, BoundForThisBuild(3.0));  // 0.05 to 0.15 s here; log number 1000000 alone took 4 s before
         if (c.moved) {
             EXPECT_EQ(dir.Read(c.moved), "old");
         }
@@ -284,12 +286,13 @@ TEST_F(ProgramOnX, ALogIniThatIsNoFileOrTheLargestKeepCountDoesNotHoldTheStart) 
     }
 }
 
-// The next line of `fd` (without its end), empty when none came within `limit`.
+// The next line of `fd` (without its end), empty when none began within `limit`. A line once begun is read to
+// its end: the program writes each line whole, and a reader held up in the middle of one must not cut it in two.
 std::string ReadLine(int fd, milliseconds limit) {
     std::string line;
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        const auto left = std::chrono::duration_cast<milliseconds>(end - std::chrono::steady_clock::now()).count();
+        const auto left = line.empty() ? std::chrono::duration_cast<milliseconds>(end - std::chrono::steady_clock::now()).count() : 10000;
         pollfd p{fd, POLLIN, 0};
         char c = 0;
         if (left <= 0 || poll(&p, 1, static_cast<int>(left)) != 1 || read(fd, &c, 1) != 1) return std::string();
@@ -331,54 +334,68 @@ bool ReadUntilLine(int fd, const std::string& part, milliseconds limit, std::str
     }
 }
 
-TEST_F(ProgramOnX, DuringASearchTheWindowRepaintsAndNoClickOrKeyActsThenOrLater) {
-    const unsigned long window = LaunchLoggingToPipe();
-    ASSERT_NE(window, 0u);
-    std::string log;
-    ASSERT_TRUE(x.SendClick(window, kFindX, kFindY));
-    // Both protocols in turn; with no network but the loopback each ends by its time-out, about 6 s.
-    ASSERT_TRUE(ReadUntilLine(logFd, "start met. NBurn", seconds(20), log)) << log;
-    // The window as it shows once the click has been painted: two looks alike, a moment apart.
-    std::vector<unsigned long> before = x.Capture(window);
-    for (int i = 0; i < 50; ++i) {
-        std::this_thread::sleep_for(milliseconds(100));
-        std::vector<unsigned long> again = x.Capture(window);
-        if (again == before) break;
-        before = std::move(again);
-    }
-    ASSERT_FALSE(before.empty());
-
-    // Another window over it and away again: the dialog paints itself anew, not what lay over it,
-    // while the search still runs.
+// The window's picture once it has painted itself anew after another window lay over the whole of it for a
+// moment (no red left: the program's one repaint replaces every pixel), or empty when that did not come
+// within 60 s.
+std::vector<unsigned long> RepaintedAfterCover(XvfbServer& x, unsigned long window) {
     constexpr unsigned long kRed = 0xFF0000;
-    ASSERT_EQ(std::count(before.begin(), before.end(), kRed), 0);
-    ASSERT_TRUE(x.CoverFor(window, kRed, milliseconds(300)));
-    std::vector<unsigned long> after = x.Capture(window);
-    for (int i = 0; i < 50 && after != before; ++i) {
-        std::this_thread::sleep_for(milliseconds(100));
-        after = x.Capture(window);
-    }
-    EXPECT_EQ(std::count(after.begin(), after.end(), kRed), 0);
-    EXPECT_TRUE(after == before);
-    ReadUntilLine(logFd, "StartZevlinSearchingAndWait(", milliseconds(50), log);  // what has come so far
-    ASSERT_EQ(log.find("StartZevlinSearchingAndWait("), std::string::npos) << "the search ended too early for the test";
+    if (!x.CoverFor(window, kRed, milliseconds(300))) return {};
+    std::vector<unsigned long> now;
+    const auto repainted = [&] {
+        now = x.Capture(window);
+        return !now.empty() && std::count(now.begin(), now.end(), kRed) == 0;
+    };
+    if (!WaitUntil(repainted, seconds(60), milliseconds(100))) return {};
+    return now;
+}
 
-    // "Find" again, the About box's key, the context menu, Escape: each would act if it were kept.
-    ASSERT_TRUE(x.SendClick(window, kFindX, kFindY));
-    ASSERT_TRUE(x.SendKey(window, XK_F1));
-    ASSERT_TRUE(x.SendClick(window, 0.97, 0.6, 3));
-    ASSERT_TRUE(x.SendKey(window, XK_Escape));
-    ASSERT_TRUE(ReadUntilLine(logFd, "StartZevlinSearchingAndWait(NBurn+Stm32)", seconds(30), log)) << log;
+TEST_F(ProgramOnX, DuringASearchTheWindowRepaintsAndNoClickOrKeyActsThenOrLater) {
+    unsigned long window = 0;
+    std::string log;
+    // What follows must be seen to while the search runs; a machine too slow for that starts it again.
+    bool duringTheSearch = false;
+    for (int attempt = 0; attempt < 3 && !duringTheSearch; ++attempt) {
+        StopChild(program.pid);
+        CloseLog();
+        log.clear();
+        window = LaunchLoggingToPipe();
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(x.SendClick(window, kFindX, kFindY));
+        // Both protocols in turn; with no network but the loopback each waits out its time-out, about 12 s
+        // in all.
+        ASSERT_TRUE(ReadUntilLine(logFd, "start met. NBurn", seconds(30), log)) << log;
+
+        // "Find" again, the About box's key, the context menu, Escape: each would act if it were kept.
+        ASSERT_TRUE(x.SendClick(window, kFindX, kFindY));
+        ASSERT_TRUE(x.SendKey(window, XK_F1));
+        ASSERT_TRUE(x.SendClick(window, 0.97, 0.6, 3));
+        ASSERT_TRUE(x.SendKey(window, XK_Escape));
+        // Another window over it and away again, twice: the dialog paints itself anew, not what lay over
+        // it, and the same each time. A repaint also shows that the program has taken every event sent
+        // before the cover.
+        const std::vector<unsigned long> painted = RepaintedAfterCover(x, window);
+        ASSERT_FALSE(painted.empty()) << "the dialog did not paint itself anew";
+        const bool samePicture = RepaintedAfterCover(x, window) == painted;
+        ReadUntilLine(logFd, "StartZevlinSearchingAndWait(", milliseconds(50), log);  // what has come so far
+        duringTheSearch = log.find("StartZevlinSearchingAndWait(") == std::string::npos;
+        if (duringTheSearch) {
+            EXPECT_TRUE(samePicture);  // the list and the count change at the search's end
+        }
+    }
+    ASSERT_TRUE(duringTheSearch) << "in none of three searches did the dialog repaint while the search ran\n" << log;
+
+    ASSERT_TRUE(ReadUntilLine(logFd, "StartZevlinSearchingAndWait(NBurn+Stm32)", seconds(60), log)) << log;
     EXPECT_FALSE(ReadUntilLine(logFd, "start met. NBurn", seconds(3), log)) << log;  // no second search
     EXPECT_EQ(x.CountShownWindows(), 1);  // neither the About box nor the menu
     EXPECT_EQ(WaitForChild(program.pid, milliseconds(0)), -1);
 
     // Now the same keys act: F1 opens the About box, Escape closes it and then the dialog.
     ASSERT_TRUE(x.SendKey(window, XK_F1));
-    const unsigned long about = x.WaitForWindow("About ZevlinFinder", seconds(10));
+    const unsigned long about = x.WaitForWindow("About ZevlinFinder", seconds(30));
     ASSERT_NE(about, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return x.HasFocus(about); }, seconds(30), kCostlyLookPause));
     ASSERT_TRUE(x.SendKey(about, XK_Escape));
-    for (int i = 0; i < 100 && x.HasWindow("About ZevlinFinder"); ++i) std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_TRUE(WaitUntil([&] { return !x.HasWindow("About ZevlinFinder"); }, seconds(30), kCostlyLookPause));
     ASSERT_TRUE(x.SendKey(window, XK_Escape));
     EXPECT_EQ(WaitForChild(program.pid, seconds(20)), 0);
     program.pid = -1;

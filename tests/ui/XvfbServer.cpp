@@ -351,6 +351,15 @@ bool XvfbServer::SendKey(unsigned long window, unsigned long keysym) {
     return code != 0 && SendPressAndRelease(window, true, code, 0, 0);
 }
 
+bool XvfbServer::HasFocus(unsigned long window) {
+    Display* d = Connection();
+    if (!d) return false;
+    Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus(d, &focus, &revertTo);
+    return focus == window;
+}
+
 bool XvfbServer::CoverFor(unsigned long window, unsigned long rgb, std::chrono::milliseconds shown) {
     Display* d = Connection();
     XWindowAttributes attributes;

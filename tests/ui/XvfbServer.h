@@ -55,6 +55,10 @@ public:
     bool SendDoubleClick(unsigned long window, double x, double y);
     // Presses and releases the key of an X key symbol (XK_Escape, XK_F1, ...) in the window.
     bool SendKey(unsigned long window, unsigned long keysym);
+    // Whether the window has the keyboard focus. A Qt program hands a key to the window it last heard has
+    // the focus, whichever window the key was sent to: a key for a box it has just shown goes to the box
+    // only once the server has given the box the focus.
+    bool HasFocus(unsigned long window);
     // Shows a window of one colour (0xRRGGBB) over the whole of `window` for `shown`, then takes it away
     // again, so that `window` is uncovered.
     bool CoverFor(unsigned long window, unsigned long rgb, std::chrono::milliseconds shown);

@@ -1,11 +1,12 @@
 #include "discovery/stm32/Stm32IniConfig.h"
 
 #include "discovery/stm32/Stm32TestRecords.h"
+#include "support/SanitizerBuild.h"
 #include "support/StderrCapture.h"
 #include "support/TempDir.h"
 
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -44,6 +45,14 @@ Built BuildFrom(const TempDir& dir, const std::string& content) {
     b.result = BuildStm32WriteRecordFromIni(file, L"10.0.0.9", &b.rec, &b.newIP);
     b.log = capture.Finish();
     return b;
+}
+
+// The processor time this thread has used so far, in seconds: the cost of its work, however long a busy
+// machine keeps it waiting meanwhile.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // A record built from the given (offset, byte) pairs over zeros.
@@ -106,13 +115,13 @@ TEST(Stm32IniConfig, ATextIsCutAtTheCostOfItsLengthOnce) {
     TempDir dir;
     std::string letters;
     for (int i = 0; i < 500000; ++i) letters += "\xC5\xBE";
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadCpuSeconds();
     const Built b = BuildFrom(dir, "deviceName = " + letters.substr(0, letters.size() - 200) + "\n");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double seconds = ThreadCpuSeconds() - t0;
     EXPECT_EQ(b.result, 1);
     EXPECT_EQ(std::string(b.rec.deviceName, 20), letters.substr(0, 18) + std::string(2, '\0'));
     EXPECT_EQ(b.rec.deviceNameFlag, 1);
-    EXPECT_LT(seconds, 10.0);
+    EXPECT_LT(seconds, zf::test::BoundForThisBuild(10.0));
 }
 
 TEST(Stm32IniConfig, NumbersBeyondTheirItemAreNotSent) {
