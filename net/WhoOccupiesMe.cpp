@@ -55,11 +55,12 @@ CWhoOccupiesMe::~CWhoOccupiesMe() {
 UINT CWhoOccupiesMe::WhoOccupiesMeThreadProc(void* pParam) {
     if (!pParam) return 0;
     auto* p = static_cast<CWhoOccupiesMe*>(pParam);
-    // Nothing may leave the thread: that would end the program. The listener ends, its sockets closed.
+    // Nothing may leave the thread: that would end the program. The listener ends, its sockets closed
+    // before the line says so, so that whoever reads the line finds the port free.
     zf::RunCatching([p] { CNetBase::WhoOccupiesMe_ServerThread(p); }, [p](const char* pszWhat) {
-        WriteErrToLog(L"CWhoOccupiesMe::WhoOccupiesMeThreadProc() - vlakno serveru ukonceno vyjimkou (%hs)!\n", pszWhat);
         p->CloseOwn(&p->m_hClientSocket);
         p->CloseOwn(&p->m_hListenSocket);
+        WriteErrToLog(L"CWhoOccupiesMe::WhoOccupiesMeThreadProc() - vlakno serveru ukonceno vyjimkou (%hs)!\n", pszWhat);
     });
     return 1;
 }
