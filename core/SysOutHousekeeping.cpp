@@ -87,21 +87,24 @@ void CSysOut::ReadLogIni(CString szPath, LogIniSettings* pSettings) {
     s.szMoveStatus = L"dosud neprovedeno";
     // A log.ini that is no file to read (a FIFO, a device, a directory, a huge file) is ignored whole:
     // the defaults hold, and the logger says why (IgnoredLogIniReason).
-    if (szPath.IsEmpty() || !FileExists(szPath) || !CanReadConfigFile(szPath, nullptr)) return;
-    ReadConfigBool(szPath, L"DeleteOldLogFiles", &s.bDeleteOldLogFiles);
-    if (!ReadConfigInt(szPath, L"HowManyOldLogFilesKeep", &s.nHowManyOldLogFilesKeep)) {
+    if (szPath.IsEmpty() || !FileExists(szPath)) return;
+    // Read once for all its keys.
+    const CConfigFile ini(szPath);
+    if (!ini.IsRead(nullptr)) return;
+    ini.GetBool(L"DeleteOldLogFiles", &s.bDeleteOldLogFiles);
+    if (!ini.GetInt(L"HowManyOldLogFilesKeep", &s.nHowManyOldLogFilesKeep)) {
         int days = 0;
-        if (ReadConfigInt(szPath, L"HowManyDaysOldLogKeeps", &days)) s.nHowManyOldLogFilesKeep = days;
+        if (ini.GetInt(L"HowManyDaysOldLogKeeps", &days)) s.nHowManyOldLogFilesKeep = days;
     }
-    if (ReadConfigBool(szPath, L"EveryDayCreateNewLog", &s.bEveryDayCreateNewLog)) {
-        ReadConfigBool(szPath, L"AddDateToLogFileName", &s.bAddDateToLogFileName);
+    if (ini.GetBool(L"EveryDayCreateNewLog", &s.bEveryDayCreateNewLog)) {
+        ini.GetBool(L"AddDateToLogFileName", &s.bAddDateToLogFileName);
     } else {
         int divide = 0;
-        if (ReadConfigBool(szPath, L"DivideLogFilesAlongDate", &divide)) s.bEveryDayCreateNewLog = s.bAddDateToLogFileName = divide;
+        if (ini.GetBool(L"DivideLogFilesAlongDate", &divide)) s.bEveryDayCreateNewLog = s.bAddDateToLogFileName = divide;
     }
-    ReadConfigBool(szPath, L"MoveOldLogFilesToExtDisk", &s.bMoveOldLogFilesToExtDisk);
-    ReadConfigBool(szPath, L"FlushAfterEveryWrite", &s.bFlushAfterEveryWrite);
-    ReadConfigBool(szPath, L"AddMemInfoToLog", &s.bAddMemInfoToLog);
+    ini.GetBool(L"MoveOldLogFilesToExtDisk", &s.bMoveOldLogFilesToExtDisk);
+    ini.GetBool(L"FlushAfterEveryWrite", &s.bFlushAfterEveryWrite);
+    ini.GetBool(L"AddMemInfoToLog", &s.bAddMemInfoToLog);
 }
 
 CString CSysOut::IgnoredLogIniReason(const CString& szPath) {
