@@ -2,6 +2,8 @@
 // code inside Quietly() do not (the dialogs set selections while filling themselves).
 #pragma once
 
+#include <QScopeGuard>
+
 #include <functional>
 #include <utility>
 
@@ -12,11 +14,7 @@ public:
     // out in a fill) leaves the user's changes notified, as before it.
     template <class F>
     void Quietly(F&& f) {
-        struct Restore {
-            bool& quiet;
-            const bool was;
-            ~Restore() { quiet = was; }
-        } restore{m_quiet, m_quiet};
+        const auto restore = qScopeGuard([this, was = m_quiet] { m_quiet = was; });
         m_quiet = true;
         f();
     }
