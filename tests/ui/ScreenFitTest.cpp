@@ -86,7 +86,7 @@ void ExpectFits(const CDialog& dialog, int cx, int cy, Fit fit) {
     QTest::qWait(300);
     const QRect area = window->screen()->availableGeometry();
     EXPECT_TRUE(area.contains(handle->frameGeometry())) << RectText(handle->frameGeometry()) << " in " << RectText(area);
-    auto* scroller = window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    QScrollArea* scroller = ScrollerOf(window);
     ASSERT_NE(scroller, nullptr);
     EXPECT_EQ(scroller->verticalScrollBar()->isVisible(), fit == Fit::ScrollsDown);
     EXPECT_EQ(scroller->horizontalScrollBar()->isVisible(), fit == Fit::ScrollsAcross);

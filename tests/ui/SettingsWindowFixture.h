@@ -190,7 +190,7 @@ protected:
     }
     void Click(int id) { QTest::mouseClick(S().GetDlgItem(id).GetWidget(), Qt::LeftButton); }
     // The scroller of the window's controls.
-    QScrollArea* Scroller() { return Window()->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly); }
+    QScrollArea* Scroller() { return ScrollerOf(Window()); }
     // Clicks a tab of the window, as the user does.
     void ShowTab(int index) {
         auto* tabs = Control<QTabBar>(S(), IDC_TAB_SETTINGS);

@@ -211,12 +211,15 @@ inline void ClickLine(QListWidget* list, int row, bool doubleClick = false) {
     if (doubleClick) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
 }
 
+// The scroller that holds a dialog window's controls.
+inline QScrollArea* ScrollerOf(const QWidget* window) { return window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly); }
+
 // Makes the dialog's window `height` pixels high, lower than its controls, as a screen too small for it
 // does: its controls scroll. Their scroller once its vertical scroll bar shows, else null.
 inline QScrollArea* LowerWindowThatScrolls(const CDialog& dialog, int height) {
     QDialog* window = dialog.GetDialog();
     SetFrameSize(window, QSize(window->width(), height));
-    auto* scroller = window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    QScrollArea* scroller = ScrollerOf(window);
     if (!scroller || !RunUntil([scroller] { return scroller->verticalScrollBar()->isVisible(); })) return nullptr;
     return scroller;
 }
