@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
@@ -125,31 +124,37 @@ bool IsUrl(std::string_view s) {
     return rest.substr(0, 2) == "//" || s.substr(0, colon) == "mailto";
 }
 
-std::string Absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char cwd[PATH_MAX];
-    if (!::getcwd(cwd, sizeof cwd)) return path;
+// The path as seen from our working directory, made absolute for a child that resolves it elsewhere.
+// Lexical only: "./tool" becomes "<cwd>/./tool", and no link is followed, so the child sees the name
+// it was started by. False with errno set when our working directory cannot be told.
+bool MakeAbsolute(std::string* path) {
+    if (path->empty() || (*path)[0] == '/') return true;
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return false;
     std::string absolute(cwd);
+    std::free(cwd);
     absolute.push_back('/');
-    absolute.append(path);
-    return absolute;
+    absolute.append(*path);
+    *path = std::move(absolute);
+    return true;
 }
 
 struct Resolved {
-    enum Kind { Program, Document, Missing } kind = Missing;
+    enum Kind { Program, Document, Url, Missing } kind = Missing;
     std::string target;
 };
 
 Resolved Resolve(const std::string& file) {
     if (file.empty()) return {};
-    if (IsUrl(file)) return {Resolved::Document, file};
+    if (IsUrl(file)) return {Resolved::Url, file};
     if (file.find('/') != std::string::npos) {
         if (IsExecutableFile(file)) return {Resolved::Program, file};
         if (Exists(file)) return {Resolved::Document, file};
         return {};
     }
     // A bare name is a program along PATH and nothing else, as execvp and every shell have it: never a
-    // file of the working directory, where anyone who can write there could put one of that name.
+    // file of the working directory, where anyone who can write there could put one of that name, unless
+    // PATH itself names it ("." or an empty entry).
     std::string found = zf::proc::FindOnPath(file);
     if (!found.empty()) return {Resolved::Program, std::move(found)};
     return {};
@@ -321,7 +326,10 @@ HANDLE Launch(const LaunchRequest& request) {
             SetLastError(ERROR_FILE_NOT_FOUND);
             return nullptr;
         }
+        // The command line, and how many of its first arguments are files checked here (a program, the
+        // opener, the elevation helper, a document): a relative one means a file of our working directory.
         std::vector<std::string> args;
+        size_t checkedFiles = 1;
         if (what.kind == Resolved::Program) {
             args.push_back(what.target);
             for (const std::wstring& a : SplitCommandLine(request.parameters.view())) args.push_back(zf::cp::EncodeUtf8(a));
@@ -332,22 +340,34 @@ HANDLE Launch(const LaunchRequest& request) {
                 return nullptr;
             }
             args = {std::move(opener), what.target};
+            if (what.kind == Resolved::Document) checkedFiles = 2;
         }
-        if (request.verb == Verb::RunAs && ::geteuid() != 0) {
-            // pkexec asks for the administrator's consent, as the platform's elevation prompt does; it
-            // wants an absolute program path.
+        const bool elevated = request.verb == Verb::RunAs && ::geteuid() != 0;
+        if (elevated) {
+            // pkexec asks for the administrator's consent, as the platform's elevation prompt does.
             std::string elevator = FindOnPath("pkexec");
             if (elevator.empty()) {
                 SetLastError(ERROR_ACCESS_DENIED);
                 return nullptr;
             }
-            args[0] = Absolute(args[0]);
             args.insert(args.begin(), std::move(elevator));
+            ++checkedFiles;
         }
         ChildSetup setup;
         setup.directory = Utf8(request.directory);
         setup.hidden = request.hidden;
         setup.outputFile = Utf8(request.outputFile);
+        // A child given a directory of its own, and one that pkexec starts (in the administrator's home),
+        // would take a relative path from there: the checked files go to it as absolute paths, so what
+        // starts is what was checked.
+        if (!setup.directory.empty() || elevated) {
+            for (size_t i = 0; i < checkedFiles; ++i) {
+                if (!MakeAbsolute(&args[i])) {
+                    SetLastError(zf::sys::ErrorFromErrno(errno));
+                    return nullptr;
+                }
+            }
+        }
         return Start(args, setup);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -45,8 +45,11 @@ struct LaunchRequest {
 //
 // The file is looked up as on Linux: a text with a scheme ("http://...", "mailto:...") is a URL; a text
 // with a "/" is a path (relative to our working directory, "./setip.cmd"), used as given; a bare name is a
-// program along PATH only, never a file of the working directory (which the original platform looked at
-// first). An executable regular file is run; anything else that exists is opened with "xdg-open".
+// program looked up along PATH as execvp does, so it is a file of the working directory only where PATH
+// says so ("." or an empty entry). An executable regular file is run; anything else that exists is opened
+// with "xdg-open". A relative file is always the one in our working directory, also for a child given a
+// directory of its own: the child is handed the files checked here (the program or the document, and
+// "xdg-open" and "pkexec" found along PATH) by their absolute paths, and runs in the directory given.
 HANDLE Launch(const LaunchRequest& request);
 
 // Starts a program that should outlive its start (a browser showing a page): program is a path, or a
@@ -56,12 +59,14 @@ HANDLE Launch(const LaunchRequest& request);
 // caller may close the handle at once. Returns the handle or null with GetLastError() set.
 HANDLE LaunchDetached(const std::string& program, const std::vector<std::string>& args);
 
-// The full path of an executable regular file called name along PATH (an empty PATH entry is the
-// working directory); "" when there is none, or when name is empty or holds a "/".
+// The path of the first executable regular file called name along PATH, as the entry gives it (relative
+// for a relative entry; an empty entry is the working directory, "."); "" when there is none, or when
+// name is empty or holds a "/".
 std::string FindOnPath(const std::string& name);
 
 // The program a file names, for running it and nothing else: a path when it is an executable regular
-// file, a bare name only along PATH (FindOnPath), never the working directory first; "" otherwise.
+// file, a bare name only along PATH (FindOnPath), the working directory only where PATH names it;
+// "" otherwise.
 std::string FindProgram(const std::string& file);
 
 // Splits a command-line text into arguments by the platform's rules: blanks and tabs separate; double

@@ -147,6 +147,65 @@ TEST(Launch, MissingFilesFailAndBareNamesAreProgramsAlongPathOnly) {
     EXPECT_EQ(dir.Read("found.txt"), "path\ncwd\n");
 }
 
+TEST(Launch, TheFileStartedIsTheOneCheckedInOurDirectoryWhateverDirectoryTheChildIsGiven) {
+    // A program by its path, a bare name found along a relative PATH entry, and a document with the
+    // opener found the same way: each planted in our working directory, in the child's directory
+    // "other", or in both, each telling which copy it is and where it ran. The opener has a decoy in
+    // "other" too.
+    enum Where { Ours, Both, OtherOnly };
+    struct Kind {
+        std::string file, planted;
+    };
+    const Kind kinds[] = {{"./zf-tool", "zf-tool"}, {"zf-tool", "relbin/zf-tool"}, {"./zf-notes.txt", "zf-notes.txt"}};
+    struct Case {
+        std::string directory;
+        Where where;
+        bool started;
+        std::string ranIn;  // relative to our working directory
+    };
+    const Case cases[] = {
+        {"", Ours, true, "."},        {"", Both, true, "."},        {"", OtherOnly, false, ""},
+        {"other", Ours, true, "other"}, {"other", Both, true, "other"}, {"other", OtherOnly, false, ""},
+    };
+    TempDir out;
+    const std::string ran = out.File("ran.txt");
+    zf::test::ScopedEnv path("PATH", "relbin:/usr/bin:/bin");
+    char old[4096];
+    ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+    for (const Kind& kind : kinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(kind.file + " given directory \"" + c.directory + "\", planted " +
+                         (c.where == Ours ? "in ours" : c.where == Both ? "in both" : "in the other only"));
+            TempDir work;
+            for (const char* sub : {"relbin", "other", "other/relbin"}) ASSERT_EQ(::mkdir(work.File(sub).c_str(), 0755), 0);
+            work.Script("relbin/xdg-open", "echo \"$(cat \"$1\") $(pwd -P)\" >> '" + ran + "'");
+            work.Script("other/relbin/xdg-open", "echo \"decoy opener $(pwd -P)\" >> '" + ran + "'");
+            for (const std::string copy : {"ours", "other"}) {
+                if ((copy == "ours" && c.where == OtherOnly) || (copy == "other" && c.where == Ours)) continue;
+                const std::string name = (copy == "ours" ? "" : "other/") + kind.planted;
+                if (kind.file == "./zf-notes.txt") work.Write(name, copy);
+                else work.Script(name, "echo \"" + copy + " $(pwd -P)\" >> '" + ran + "'");
+            }
+            std::remove(ran.c_str());
+            ASSERT_EQ(::chdir(work.Path().c_str()), 0);
+            SetLastError(0);
+            HANDLE h = Start(kind.file, L"", c.directory);
+            const DWORD error = GetLastError();
+            ASSERT_EQ(::chdir(old), 0);
+            EXPECT_EQ(h != nullptr, c.started) << error;
+            if (h) {
+                EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
+                CloseHandle(h);
+                const std::string ranIn = c.ranIn == "." ? work.Path() : work.File(c.ranIn);
+                EXPECT_EQ(out.Read("ran.txt"), "ours " + ranIn + "\n");
+            } else {
+                EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
+                EXPECT_FALSE(out.Exists("ran.txt"));
+            }
+        }
+    }
+}
+
 TEST(Launch, DocumentsAndUrlsGoToXdgOpen) {
     TempDir dir;
     TempDir bin;
