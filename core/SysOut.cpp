@@ -49,8 +49,8 @@ CSysOut::CSysOut(const CString& szProgramPath) : m_szProgramPath(szProgramPath) 
 // a log.ini that was ignored, it writes itself.
 void CSysOut::Construct() {
     m_szLogIniPath = GetLogIniPath();
-    ReadLogIni(m_szLogIniPath, &m_sLogIni);
-    const CString szIgnored = IgnoredLogIniReason(m_szLogIniPath);
+    CString szIgnored;
+    ReadLogIni(m_szLogIniPath, &m_sLogIni, &szIgnored);
     m_bLogEnabled = 0;
     m_nLogMode = 0;
     m_bFileOpen = 0;

@@ -93,10 +93,10 @@ public:
 
     // ---- log.ini and names ----
     // A log.ini that exists but is no regular file of at most 1 MB is ignored whole: every setting keeps
-    // its default, and the constructor writes a warning line with the reason.
-    static void ReadLogIni(CString szPath, LogIniSettings* pSettings);
-    // Why the file at szPath is ignored as log.ini; empty when there is none or it is read.
-    static CString IgnoredLogIniReason(const CString& szPath);
+    // its default, and the constructor writes a warning line with the reason. The file is read once:
+    // pszIgnoredReason (may be null) gets, from that same read, why it was ignored, or is emptied when
+    // there is none or it was read.
+    static void ReadLogIni(CString szPath, LogIniSettings* pSettings, CString* pszIgnoredReason = nullptr);
     CString GetLogIniPath() const;
     void InitLogNames();
     void InitLogNamesFromApp();   // the program name with ".exe" as the base; no caller uses it

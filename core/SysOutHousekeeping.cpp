@@ -80,17 +80,18 @@ int DeleteFiles(const CStringList& paths) {
 
 } // namespace
 
-void CSysOut::ReadLogIni(CString szPath, LogIniSettings* pSettings) {
+void CSysOut::ReadLogIni(CString szPath, LogIniSettings* pSettings, CString* pszIgnoredReason) {
+    if (pszIgnoredReason) pszIgnoredReason->Empty();
     if (!pSettings) return;
     LogIniSettings& s = *pSettings;
     s = LogIniSettings();
     s.szMoveStatus = L"dosud neprovedeno";
-    // A log.ini that is no file to read (a FIFO, a device, a directory, a huge file) is ignored whole:
-    // the defaults hold, and the logger says why (IgnoredLogIniReason).
     if (szPath.IsEmpty() || !FileExists(szPath)) return;
-    // Read once for all its keys.
+    // Read once for all its keys and for the verdict, so the settings and the warning line always speak
+    // of the same file. One that is no file to read (a FIFO, a device, a directory, a huge file) is
+    // ignored whole: the defaults hold, and the logger says why.
     const CConfigFile ini(szPath);
-    if (!ini.IsRead(nullptr)) return;
+    if (!ini.IsRead(pszIgnoredReason)) return;
     ini.GetBool(L"DeleteOldLogFiles", &s.bDeleteOldLogFiles);
     if (!ini.GetInt(L"HowManyOldLogFilesKeep", &s.nHowManyOldLogFilesKeep)) {
         int days = 0;
@@ -105,12 +106,6 @@ void CSysOut::ReadLogIni(CString szPath, LogIniSettings* pSettings) {
     ini.GetBool(L"MoveOldLogFilesToExtDisk", &s.bMoveOldLogFilesToExtDisk);
     ini.GetBool(L"FlushAfterEveryWrite", &s.bFlushAfterEveryWrite);
     ini.GetBool(L"AddMemInfoToLog", &s.bAddMemInfoToLog);
-}
-
-CString CSysOut::IgnoredLogIniReason(const CString& szPath) {
-    CString reason;
-    if (szPath.IsEmpty() || !FileExists(szPath) || CanReadConfigFile(szPath, &reason)) return CString();
-    return reason;
 }
 
 CString CSysOut::GetLogIniPath() const {

@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <set>
+#include <sys/inotify.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -172,22 +174,64 @@ TEST_F(LogFilesTest, DatedLogsKeepTheNewest) {
     EXPECT_EQ(log->RotateOldLogFiles(), 2);
 }
 
+// Counts the opens of one file, directory or FIFO, as the kernel reports them. The closes are watched
+// too: the kernel merges an event into an identical one still unread, so two opens in a row would
+// count as one.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string& path) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(m_fd, 0);
+        EXPECT_GE(::inotify_add_watch(m_fd, path.c_str(), IN_OPEN | IN_CLOSE | IN_DONT_FOLLOW), 0) << path;
+    }
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+    ~OpenCounter() { ::close(m_fd); }
+
+    // The opens since the watch began (the events are queued as the opens happen).
+    int Opens() const {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0) return opens;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->mask & IN_OPEN) ++opens;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    const int m_fd;
+};
+
 TEST_F(LogFilesTest, ALogIniThatIsNoFileToReadIsIgnoredAndTheLogSaysWhy) {
-    // Before, a FIFO held the start for good, and a link to /dev/zero took all memory and ended it.
+    // Before, a FIFO held the start for good, and a link to /dev/zero took all memory and ended it. The
+    // settings and the reason come from one read of the file (a link's opens go to what it points at).
     const std::string ini = m_dir.File("log.ini");
-    const std::pair<std::function<void()>, std::string> cases[] = {
-        {[&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0); }, "neni to obycejny soubor"},
-        {[&] { std::filesystem::create_symlink("/dev/zero", ini); }, "neni to obycejny soubor"},
-        {[&] { std::filesystem::create_directory(ini); }, "neni to obycejny soubor"},
-        {[&] { m_dir.Write("log.ini", "DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=0\n" + std::string(1 << 20, '#')); },
-         "je vetsi nez 1048576 B"},
+    struct Case {
+        std::function<void()> make;
+        std::string reason;
+        bool counted;
     };
-    for (const auto& [make, reason] : cases) {
+    const Case cases[] = {
+        {[&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0); }, "neni to obycejny soubor", true},
+        {[&] { std::filesystem::create_symlink("/dev/zero", ini); }, "neni to obycejny soubor", false},
+        {[&] { std::filesystem::create_directory(ini); }, "neni to obycejny soubor", true},
+        {[&] { m_dir.Write("log.ini", "DeleteOldLogFiles=1\nHowManyOldLogFilesKeep=0\n" + std::string(1 << 20, '#')); },
+         "je vetsi nez 1048576 B", true},
+    };
+    for (const auto& [make, reason, counted] : cases) {
         make();
         Files({"zfprog.log", "zfprog.bak"});
         StderrCapture capture;
+        const OpenCounter opens(ini);
         const auto log = Make(nullptr);
         const std::string said = capture.Finish();
+        if (counted) {
+            EXPECT_EQ(opens.Opens(), 1) << reason;
+        }
         EXPECT_EQ(log->m_sLogIni.bDeleteOldLogFiles, 0) << reason;
         EXPECT_TRUE(m_dir.Exists("zfprog.log") && m_dir.Exists("zfprog.bak")) << reason;
         EXPECT_NE(said.find("[Warning]"), std::string::npos) << said;
@@ -200,7 +244,11 @@ TEST_F(LogFilesTest, ALogIniThatIsNoFileToReadIsIgnoredAndTheLogSaysWhy) {
     for (const bool exists : {true, false}) {
         if (exists) m_dir.Write("log.ini", "FlushAfterEveryWrite=1\n");
         StderrCapture capture;
+        const std::optional<OpenCounter> opens = exists ? std::make_optional<OpenCounter>(ini) : std::nullopt;
         const auto log = Make(nullptr);
+        if (opens) {
+            EXPECT_EQ(opens->Opens(), 1);
+        }
         EXPECT_EQ(log->m_sLogIni.bFlushAfterEveryWrite, exists ? 1 : 0);
         EXPECT_EQ(capture.Finish(), "");
         std::filesystem::remove(ini);
