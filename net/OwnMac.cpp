@@ -41,8 +41,8 @@ CString DefaultProgram() {
 }
 
 // The report command's program file. Only a program is run: a bare name is looked up along PATH and not
-// in the working directory, where the report files go and where anybody may have left a file of that
-// name; a file that is no program is not handed to the desktop to open.
+// first in the working directory (only where PATH names it), where the report files go and where anybody
+// may have left a file of that name; a file that is no program is not handed to the desktop to open.
 std::string ReportProgramFile(const CString& program) {
     const CStringA utf8 = CStringToUtf8Ex(program);
     return zf::proc::FindProgram(std::string(utf8.GetString(), static_cast<size_t>(utf8.GetLength())));

@@ -38,10 +38,10 @@ int ReadFirstMacFromReport(const std::vector<CStringA>& lines, int* pnValues, CS
 int ReadMacForIpFromReport(const std::vector<CStringA>& lines, const CString& szIP, int* pnValues, CString* pszMac,
                            CString* pszAdapterName);
 
-// The report command: program (the path of an executable file, or a bare name looked up along PATH, never
-// in the working directory; anything else does not start) and its parameter text; its standard output
-// becomes the report. An empty program restores the default: zf-ipconfig beside the running program
-// (else along PATH) with "/all".
+// The report command: program (the path of an executable file, or a bare name looked up along PATH, in
+// the working directory only where PATH names it; anything else does not start) and its parameter text;
+// its standard output becomes the report. An empty program restores the default: zf-ipconfig beside the
+// running program (else along PATH) with "/all".
 void SetNetworkReportCommand(const CString& program, const CString& parameters);
 
 } // namespace zf::net
