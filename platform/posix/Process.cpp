@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <signal.h>
@@ -126,16 +127,13 @@ bool IsUrl(std::string_view s) {
 
 // The path as seen from our working directory, made absolute for a child that resolves it elsewhere.
 // Lexical only: "./tool" becomes "<cwd>/./tool", and no link is followed, so the child sees the name
-// it was started by. False with errno set when our working directory cannot be told.
+// it was started by. False with errno set when our working directory cannot be told (it was removed
+// while we run, say).
 bool MakeAbsolute(std::string* path) {
     if (path->empty() || (*path)[0] == '/') return true;
-    char* cwd = ::getcwd(nullptr, 0);
+    const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), &std::free);
     if (!cwd) return false;
-    std::string absolute(cwd);
-    std::free(cwd);
-    absolute.push_back('/');
-    absolute.append(*path);
-    *path = std::move(absolute);
+    *path = std::string(cwd.get()) + "/" + *path;
     return true;
 }
 
@@ -363,7 +361,9 @@ HANDLE Launch(const LaunchRequest& request) {
         if (!setup.directory.empty() || elevated) {
             for (size_t i = 0; i < checkedFiles; ++i) {
                 if (!MakeAbsolute(&args[i])) {
-                    SetLastError(zf::sys::ErrorFromErrno(errno));
+                    // The file is there (it was just found); what is missing is the directory it was
+                    // found from, so the error names a directory, not the file.
+                    SetLastError(errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_DIRECTORY);
                     return nullptr;
                 }
             }

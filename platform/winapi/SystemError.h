@@ -20,6 +20,7 @@ inline constexpr int ERROR_TIMEOUT = 1460;
 inline constexpr int ERROR_NO_ASSOCIATION = 1155;
 inline constexpr int ERROR_CANCELLED = 1223;
 inline constexpr int ERROR_MORE_DATA = 234;
+inline constexpr int ERROR_DIRECTORY = 267;  // the directory name is invalid
 inline constexpr int ERROR_NO_MORE_ITEMS = 259;
 inline constexpr int ERROR_CANTREAD = 1012;
 inline constexpr int ERROR_CANTWRITE = 1013;

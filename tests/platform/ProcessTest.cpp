@@ -151,7 +151,9 @@ TEST(Launch, TheFileStartedIsTheOneCheckedInOurDirectoryWhateverDirectoryTheChil
     // A program by its path, a bare name found along a relative PATH entry, and a document with the
     // opener found the same way: each planted in our working directory, in the child's directory
     // "other", or in both, each telling which copy it is and where it ran. The opener has a decoy in
-    // "other" too.
+    // "other" too. In the last row our working directory is "gone", a directory inside that one removed
+    // while we are in it: the same files, reached from there through "..", are still there, but their
+    // absolute paths can't be told.
     enum Where { Ours, Both, OtherOnly };
     struct Kind {
         std::string file, planted;
@@ -160,22 +162,28 @@ TEST(Launch, TheFileStartedIsTheOneCheckedInOurDirectoryWhateverDirectoryTheChil
     struct Case {
         std::string directory;
         Where where;
-        bool started;
+        DWORD error;        // 0: it starts
         std::string ranIn;  // relative to our working directory
+        bool ourDirectoryRemoved = false;
     };
     const Case cases[] = {
-        {"", Ours, true, "."},        {"", Both, true, "."},        {"", OtherOnly, false, ""},
-        {"other", Ours, true, "other"}, {"other", Both, true, "other"}, {"other", OtherOnly, false, ""},
+        {"", Ours, 0, "."},
+        {"", Both, 0, "."},
+        {"", OtherOnly, ERROR_FILE_NOT_FOUND, ""},
+        {"other", Ours, 0, "other"},
+        {"other", Both, 0, "other"},
+        {"other", OtherOnly, ERROR_FILE_NOT_FOUND, ""},
+        {"other", Ours, ERROR_DIRECTORY, "", true},
     };
     TempDir out;
     const std::string ran = out.File("ran.txt");
-    zf::test::ScopedEnv path("PATH", "relbin:/usr/bin:/bin");
     char old[4096];
     ASSERT_NE(::getcwd(old, sizeof old), nullptr);
     for (const Kind& kind : kinds) {
         for (const Case& c : cases) {
             SCOPED_TRACE(kind.file + " given directory \"" + c.directory + "\", planted " +
-                         (c.where == Ours ? "in ours" : c.where == Both ? "in both" : "in the other only"));
+                         (c.where == Ours ? "in ours" : c.where == Both ? "in both" : "in the other only") +
+                         (c.ourDirectoryRemoved ? ", our directory removed" : ""));
             TempDir work;
             for (const char* sub : {"relbin", "other", "other/relbin"}) ASSERT_EQ(::mkdir(work.File(sub).c_str(), 0755), 0);
             work.Script("relbin/xdg-open", "echo \"$(cat \"$1\") $(pwd -P)\" >> '" + ran + "'");
@@ -187,19 +195,29 @@ TEST(Launch, TheFileStartedIsTheOneCheckedInOurDirectoryWhateverDirectoryTheChil
                 else work.Script(name, "echo \"" + copy + " $(pwd -P)\" >> '" + ran + "'");
             }
             std::remove(ran.c_str());
-            ASSERT_EQ(::chdir(work.Path().c_str()), 0);
+            // From the removed directory, every relative text goes one level up to the same place.
+            const std::string up = c.ourDirectoryRemoved ? "../" : "";
+            const bool bareName = kind.file.find('/') == std::string::npos;
+            zf::test::ScopedEnv path("PATH", up + "relbin:/usr/bin:/bin");
+            if (c.ourDirectoryRemoved) {
+                ASSERT_EQ(::mkdir(work.File("gone").c_str(), 0755), 0);
+                ASSERT_EQ(::chdir(work.File("gone").c_str()), 0);
+                ASSERT_EQ(::rmdir(work.File("gone").c_str()), 0);
+            } else {
+                ASSERT_EQ(::chdir(work.Path().c_str()), 0);
+            }
             SetLastError(0);
-            HANDLE h = Start(kind.file, L"", c.directory);
+            HANDLE h = Start((bareName ? "" : up) + kind.file, L"", up + c.directory);
             const DWORD error = GetLastError();
             ASSERT_EQ(::chdir(old), 0);
-            EXPECT_EQ(h != nullptr, c.started) << error;
+            EXPECT_EQ(h != nullptr, c.error == 0) << error;
             if (h) {
                 EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
                 CloseHandle(h);
                 const std::string ranIn = c.ranIn == "." ? work.Path() : work.File(c.ranIn);
                 EXPECT_EQ(out.Read("ran.txt"), "ours " + ranIn + "\n");
             } else {
-                EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
+                EXPECT_EQ(error, c.error);
                 EXPECT_FALSE(out.Exists("ran.txt"));
             }
         }
