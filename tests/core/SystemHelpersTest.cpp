@@ -6,14 +6,20 @@
 
 #include "support/ProcessProbe.h"
 #include "support/RecordingUiHooks.h"
+#include "support/ScopedEnv.h"
 #include "support/StderrCapture.h"
 #include "support/TempDir.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -253,7 +259,11 @@ TEST_F(ProgramsTest, AProgramThatCannotBeStartedIsLogged) {
 TEST_F(ProgramsTest, RunHiddenAndWaitReportsTheEndWithinTheWaitAndEndsOverrunningScripts) {
     EXPECT_EQ(RunHiddenAndWait(Wide(m_dir.Script("ok.sh", "exit 0")), 5000, 0), 1);
     EXPECT_EQ(RunHiddenAndWait(Wide(m_dir.Script("fails.sh", "exit 1")), 5000, 0), 1);  // it ended: that is all
-    EXPECT_EQ(RunHiddenAndWait(Wide(m_dir.Script("forever.sh", "exit 0")), -1, 1), 1);  // as root: no elevation
+    EXPECT_EQ(RunHiddenAndWait(Wide(m_dir.Script("forever.sh", "exit 0")), -1, 0), 1);  // -1: as long as it runs
+    // Root needs no elevation; without root the start goes through pkexec (the table below).
+    if (::geteuid() == 0) {
+        EXPECT_EQ(RunHiddenAndWait(Wide(m_dir.Script("as-root.sh", "exit 0")), 5000, 1), 1);
+    }
 
     auto start = Clock::now();
     EXPECT_EQ(RunHiddenAndWait(Wide(m_dir.File("no-such.cmd")), 5000, 0), 0);
@@ -271,6 +281,84 @@ TEST_F(ProgramsTest, RunHiddenAndWaitReportsTheEndWithinTheWaitAndEndsOverrunnin
     ASSERT_GT(script, 0);
     ASSERT_GT(child, 0);
     EXPECT_TRUE(Eventually([&] { return IsDead(script) && IsDead(child); }));
+}
+
+// Runs body as a user without root, as a technician runs the program: here when we are one, else (CI runs
+// as root) in a child that drops to nobody first and starts in "/", since our own directory may be closed
+// to nobody. The child's failures are printed as this test's and fail it through the child's exit status.
+void WithoutRoot(const std::function<void()>& body) {
+    if (::geteuid() != 0) {
+        body();
+        return;
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0 ||
+            ::chdir("/") != 0)
+            ::_exit(3);
+        body();
+        std::fflush(nullptr);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the part run without root failed (status " << status << ")";
+}
+
+TEST(ElevatedStart, PkexecIsHandedTheFilesCheckedHereWhereverItRunsThem) {
+    // Without root an elevated start goes through pkexec, which runs its child in the administrator's
+    // home. The stand-in, found along a relative PATH entry, notes what it was handed, changes to "home",
+    // where a decoy lies under every relative name that is ours, and runs what it was handed there.
+    WithoutRoot([] {
+        TempDir out, work;
+        const std::string w = work.Path();
+        for (const char* sub : {"relbin", "nobin", "home", "home/relbin"}) ASSERT_EQ(::mkdir(work.File(sub).c_str(), 0755), 0);
+        work.Script("relbin/pkexec", "printf '%s\\n' \"$0\" \"$@\" > '" + out.File("handed.txt") + "'\ncd '" + work.File("home") +
+                                         "' && exec \"$@\"");
+        for (const std::string copy : {"ours", "decoy"}) {
+            const std::string at = copy == "ours" ? "" : "home/";
+            work.Script(at + "tool", "echo \"" + copy + " in $(pwd -P)\" >> '" + out.File("ran.txt") + "'");
+            work.Script(at + "relbin/xdg-open",
+                        "echo \"" + copy + " opener: $(cat \"$1\") in $(pwd -P)\" >> '" + out.File("ran.txt") + "'");
+            work.Write(at + "notes.txt", copy);
+        }
+        struct Case {
+            std::string file, path;
+            std::string handed;  // pkexec's own path, then its arguments, a line each
+            std::string ran;
+            DWORD error;  // 0: it runs
+        };
+        const Case cases[] = {
+            // A script of the library's own, by its path in our working directory.
+            {"./tool", "relbin:/usr/bin:/bin", w + "/relbin/pkexec\n" + w + "/./tool\n", "ours in " + w + "/home\n", 0},
+            // A document, and the opener found along the same relative entry.
+            {"./notes.txt", "relbin:/usr/bin:/bin",
+             w + "/relbin/pkexec\n" + w + "/relbin/xdg-open\n" + w + "/./notes.txt\n", "ours opener: ours in " + w + "/home\n", 0},
+            // No pkexec anywhere along PATH: nothing runs, and the user is told that rights are missing.
+            {"./tool", "nobin", "", "", ERROR_ACCESS_DENIED},
+        };
+        char old[4096];
+        ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.file + " with PATH " + c.path);
+            std::remove(out.File("handed.txt").c_str());
+            std::remove(out.File("ran.txt").c_str());
+            zf::test::ScopedEnv path("PATH", c.path);
+            ASSERT_EQ(::chdir(w.c_str()), 0);
+            SetLastError(0);
+            const int result = RunHiddenAndWait(Wide(c.file), 5000, 1);
+            const DWORD error = GetLastError();
+            ASSERT_EQ(::chdir(old), 0);
+            EXPECT_EQ(result, c.error ? 0 : 1);
+            if (c.error) {
+                EXPECT_EQ(error, c.error);
+            }
+            EXPECT_EQ(out.Read("handed.txt"), c.handed);
+            EXPECT_EQ(out.Read("ran.txt"), c.ran);
+        }
+    });
 }
 
 TEST_F(ProgramsTest, RunProgramExHandsTheProcessToTheCaller) {
