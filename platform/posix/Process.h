@@ -30,7 +30,7 @@ enum class Verb {
 struct LaunchRequest {
     CString file;        // program, document, directory or URL
     CString parameters;  // command-line text for a program (ignored for documents and URLs)
-    CString directory;   // working directory of the child; empty: ours
+    CString directory;   // working directory of the child (not of one that pkexec starts); empty: ours
     Verb verb = Verb::Open;
     bool hidden = false;  // no visible output: the child's standard output and error go to /dev/null
     // When set, the child's standard output goes into this file (relative to our working directory),
@@ -40,16 +40,22 @@ struct LaunchRequest {
 };
 
 // Starts what the request names. Returns the process handle, which the caller closes, or null with
-// GetLastError() telling why (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_NO_ASSOCIATION when
-// there is no "xdg-open", ...).
+// GetLastError() telling why (ERROR_FILE_NOT_FOUND; ERROR_ACCESS_DENIED when an elevated start finds no
+// "pkexec"; ERROR_NO_ASSOCIATION when there is no "xdg-open"; ERROR_DIRECTORY when a relative file must
+// be handed over by its absolute path but our working directory cannot be told, because it was removed
+// while we run; ...).
 //
 // The file is looked up as on Linux: a text with a scheme ("http://...", "mailto:...") is a URL; a text
 // with a "/" is a path (relative to our working directory, "./setip.cmd"), used as given; a bare name is a
-// program looked up along PATH as execvp does, so it is a file of the working directory only where PATH
-// says so ("." or an empty entry). An executable regular file is run; anything else that exists is opened
-// with "xdg-open". A relative file is always the one in our working directory, also for a child given a
-// directory of its own: the child is handed the files checked here (the program or the document, and
-// "xdg-open" and "pkexec" found along PATH) by their absolute paths, and runs in the directory given.
+// program looked up along PATH (FindOnPath: as execvp does, except where PATH is unset), so it is a file of
+// the working directory only where PATH says so ("." or an empty entry). An executable regular file is
+// run; anything else that exists is opened with "xdg-open".
+//
+// A relative file is always the one in our working directory, also for a child that starts in another
+// one: a child given a directory of its own, which runs there, and a child that "pkexec" starts (RunAs
+// when we are not root), which runs where pkexec puts it, in the administrator's home, whatever directory
+// was given. Such a child is handed the files checked here (the program or the document, and "xdg-open"
+// and "pkexec" found along PATH) by their absolute paths.
 HANDLE Launch(const LaunchRequest& request);
 
 // Starts a program that should outlive its start (a browser showing a page): program is a path, or a
@@ -61,7 +67,8 @@ HANDLE LaunchDetached(const std::string& program, const std::vector<std::string>
 
 // The path of the first executable regular file called name along PATH, as the entry gives it (relative
 // for a relative entry; an empty entry is the working directory, "."); "" when there is none, or when
-// name is empty or holds a "/".
+// name is empty or holds a "/". With PATH unset the entries are /usr/local/bin:/usr/bin:/bin, where
+// execvp would take /bin:/usr/bin.
 std::string FindOnPath(const std::string& name);
 
 // The program a file names, for running it and nothing else: a path when it is an executable regular
