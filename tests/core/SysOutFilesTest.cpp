@@ -4,6 +4,7 @@
 #include "discovery/PrintCString.h"
 #include "support/PrivateTmpfs.h"
 #include "support/ScopedTimeZone.h"
+#include "support/ScopedWorkingDir.h"
 #include "support/StderrCapture.h"
 #include "support/TempDir.h"
 
@@ -425,8 +426,7 @@ TEST_F(LogFilesTest, ADayChangeKeepsThePreviousDaysLinesUnderTheSameName) {
 }
 
 TEST_F(LogFilesTest, WithoutNamesNothingIsHousekept) {
-    char* old = ::getcwd(nullptr, 0);
-    ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
+    const zf::test::ScopedWorkingDir cwd(m_dir.Path());
     Files({"a.log", "b.bak", "_01.log"});
     const auto log = std::make_unique<CSysOut>(CString());
     EXPECT_EQ(log->m_bError, 1);
@@ -440,8 +440,6 @@ TEST_F(LogFilesTest, WithoutNamesNothingIsHousekept) {
     EXPECT_EQ(log->RotateOldLogFiles(), 0);
     EXPECT_EQ(Line(*log, L"forced\n", kLogForce), 0);
     EXPECT_EQ(Present(), Names({"_01.log", "a.log", "b.bak"}));
-    EXPECT_EQ(::chdir(old), 0);
-    std::free(old);
 }
 
 TEST_F(LogFilesTest, TheLogAndItsBackupCanBeDeleted) {

@@ -7,17 +7,16 @@
 #include "support/ProcessProbe.h"
 #include "support/RecordingUiHooks.h"
 #include "support/ScopedEnv.h"
+#include "support/ScopedWorkingDir.h"
 #include "support/StderrCapture.h"
 #include "support/TempDir.h"
+#include "support/WithoutRoot.h"
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <functional>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -30,6 +29,7 @@ using zf::test::IsDead;
 using zf::test::RecordingUiHooks;
 using zf::test::StderrCapture;
 using zf::test::TempDir;
+using zf::test::WithoutRoot;
 using Clock = std::chrono::steady_clock;
 
 CString Wide(const std::string& s) { return CString(zf::cp::DecodeUtf8(s)); }
@@ -283,30 +283,6 @@ TEST_F(ProgramsTest, RunHiddenAndWaitReportsTheEndWithinTheWaitAndEndsOverrunnin
     EXPECT_TRUE(Eventually([&] { return IsDead(script) && IsDead(child); }));
 }
 
-// Runs body as a user without root, as a technician runs the program: here when we are one, else (CI runs
-// as root) in a child that drops to nobody first and starts in "/", since our own directory may be closed
-// to nobody. The child's failures are printed as this test's and fail it through the child's exit status.
-void WithoutRoot(const std::function<void()>& body) {
-    if (::geteuid() != 0) {
-        body();
-        return;
-    }
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0 ||
-            ::chdir("/") != 0)
-            ::_exit(3);
-        body();
-        std::fflush(nullptr);
-        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the part run without root failed (status " << status << ")";
-}
-
 TEST(ElevatedStart, PkexecIsHandedTheFilesCheckedHereWhereverItRunsThem) {
     // Without root an elevated start goes through pkexec, which runs its child in the administrator's
     // home. The stand-in, found along a relative PATH entry, notes what it was handed, changes to "home",
@@ -339,18 +315,15 @@ TEST(ElevatedStart, PkexecIsHandedTheFilesCheckedHereWhereverItRunsThem) {
             // No pkexec anywhere along PATH: nothing runs, and the user is told that rights are missing.
             {"./tool", "nobin", "", "", ERROR_ACCESS_DENIED},
         };
-        char old[4096];
-        ASSERT_NE(::getcwd(old, sizeof old), nullptr);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.file + " with PATH " + c.path);
             std::remove(out.File("handed.txt").c_str());
             std::remove(out.File("ran.txt").c_str());
             zf::test::ScopedEnv path("PATH", c.path);
-            ASSERT_EQ(::chdir(w.c_str()), 0);
+            const zf::test::ScopedWorkingDir cwd(w);
             SetLastError(0);
             const int result = RunHiddenAndWait(Wide(c.file), 5000, 1);
             const DWORD error = GetLastError();
-            ASSERT_EQ(::chdir(old), 0);
             EXPECT_EQ(result, c.error ? 0 : 1);
             if (c.error) {
                 EXPECT_EQ(error, c.error);

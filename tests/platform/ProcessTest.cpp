@@ -3,6 +3,7 @@
 
 #include "support/ProcessProbe.h"
 #include "support/ScopedEnv.h"
+#include "support/ScopedWorkingDir.h"
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -19,6 +20,7 @@ using namespace std::chrono_literals;
 using zf::test::Eventually;
 using zf::test::IsDead;
 using zf::test::ProcessState;
+using zf::test::ScopedWorkingDir;
 using zf::test::TempDir;
 
 CString Wide(const std::string& s) { return CString(zf::cp::DecodeUtf8(s)); }
@@ -117,9 +119,7 @@ TEST(Launch, MissingFilesFailAndBareNamesAreProgramsAlongPathOnly) {
     onPath.Script("zf-marker", "echo path >> '" + dir.File("found.txt") + "'");
     work.Script("zf-marker", "echo cwd >> '" + dir.File("found.txt") + "'");
     work.Write("zf-notes", "text");
-    char old[4096];
-    ASSERT_NE(::getcwd(old, sizeof old), nullptr);
-    ASSERT_EQ(::chdir(work.Path().c_str()), 0);
+    const ScopedWorkingDir cwd(work.Path());
     struct Case {
         std::string file, path;
         bool started;
@@ -143,7 +143,6 @@ TEST(Launch, MissingFilesFailAndBareNamesAreProgramsAlongPathOnly) {
             EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
         }
     }
-    ASSERT_EQ(::chdir(old), 0);
     EXPECT_EQ(dir.Read("found.txt"), "path\ncwd\n");
 }
 
@@ -177,8 +176,6 @@ TEST(Launch, TheFileStartedIsTheOneCheckedInOurDirectoryWhateverDirectoryTheChil
     };
     TempDir out;
     const std::string ran = out.File("ran.txt");
-    char old[4096];
-    ASSERT_NE(::getcwd(old, sizeof old), nullptr);
     for (const Kind& kind : kinds) {
         for (const Case& c : cases) {
             SCOPED_TRACE(kind.file + " given directory \"" + c.directory + "\", planted " +
@@ -201,15 +198,14 @@ TEST(Launch, TheFileStartedIsTheOneCheckedInOurDirectoryWhateverDirectoryTheChil
             zf::test::ScopedEnv path("PATH", up + "relbin:/usr/bin:/bin");
             if (c.ourDirectoryRemoved) {
                 ASSERT_EQ(::mkdir(work.File("gone").c_str(), 0755), 0);
-                ASSERT_EQ(::chdir(work.File("gone").c_str()), 0);
+            }
+            const ScopedWorkingDir cwd(c.ourDirectoryRemoved ? work.File("gone") : work.Path());
+            if (c.ourDirectoryRemoved) {
                 ASSERT_EQ(::rmdir(work.File("gone").c_str()), 0);
-            } else {
-                ASSERT_EQ(::chdir(work.Path().c_str()), 0);
             }
             SetLastError(0);
             HANDLE h = Start((bareName ? "" : up) + kind.file, L"", up + c.directory);
             const DWORD error = GetLastError();
-            ASSERT_EQ(::chdir(old), 0);
             EXPECT_EQ(h != nullptr, c.error == 0) << error;
             if (h) {
                 EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);

@@ -1,3 +1,4 @@
+#include "support/WithoutRoot.h"
 #include "tools/PcSocket.h"
 #include "tools/testsupport/NetNsFixture.h"
 #include "tools/testsupport/SimLog.h"
@@ -158,21 +159,11 @@ TEST(NetNsFixture, CleansUpEverythingAndReturnsToTheOriginalNamespace) {
 
 TEST(NetNsFixture, WithoutPrivilegesTheTestIsSkippedNotPassed) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to drop privileges in a child";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-        int code = 1;
-        {
-            NetNsFixture net;
-            const NetNsStatus status = net.Enter();
-            if (status == NetNsStatus::Unavailable && net.Error().find("needs root") != std::string::npos) code = 0;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "an unprivileged Enter must report Unavailable";
+    WithoutRoot([] {
+        NetNsFixture net;
+        EXPECT_EQ(net.Enter(), NetNsStatus::Unavailable) << "an unprivileged Enter must report Unavailable";
+        EXPECT_NE(net.Error().find("needs root"), std::string::npos) << net.Error();
+    });
 }
 
 TEST(NetNsFixture, InHostOpensSocketsInsideTheHost) {

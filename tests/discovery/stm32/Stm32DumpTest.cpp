@@ -4,6 +4,7 @@
 #include "discovery/stm32/ZevlinStm32Finder.h"
 
 #include "discovery/PrintCString.h"
+#include "support/ScopedWorkingDir.h"
 #include "support/TempDir.h"
 #include "tools/testsupport/NetNsFixture.h"
 
@@ -16,21 +17,10 @@
 
 namespace {
 
+using zf::test::ScopedWorkingDir;
 using zf::test::TempDir;
 
 CString W(const std::string& s) { return CString(zf::cp::DecodeUtf8(s)); }
-
-// The working directory for the life of the object.
-class ScopedWorkingDir {
-public:
-    explicit ScopedWorkingDir(const std::string& dir) : m_saved(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir);
-    }
-    ~ScopedWorkingDir() { std::filesystem::current_path(m_saved); }
-
-private:
-    std::filesystem::path m_saved;
-};
 
 // One search of a finder with the given test mode; *pAnswer gets the unit's answer as listed.
 void Search(int bTestMode, sZevSet* pAnswer, std::string* pLog) {
